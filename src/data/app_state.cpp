@@ -1,0 +1,6 @@
+#include "data/app_state.h"
+
+app_state& current_app_state() {
+    static app_state state;
+    return state;
+}

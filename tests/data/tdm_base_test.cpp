@@ -1,0 +1,202 @@
+#include <QFile>
+#include <QDir>
+#include <QSqlError>
+#include <gtest/gtest.h>
+
+#include "data/settings_store.h"
+#include "support/db_fixture.h"
+
+namespace {
+class TdmBaseTest : public DbTest {};
+BRISOLA_ON_ENGINES(TdmBaseTest);
+
+TEST_P(TdmBaseTest, FailedMultiRowWriteRollsBackCompletely) {
+    load_tables({"d_changes"});
+    ASSERT_TRUE(base->begin_transaction());
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, ?)", {7, 0});
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, ?)", {7, 1});
+    QSqlQuery broken(db());
+    EXPECT_FALSE(broken.exec("INSERT INTO d_changes (no_such_column) VALUES (1)"));
+    ASSERT_TRUE(base->rollback_transaction());
+    EXPECT_EQ(count_rows("d_changes"), 0);
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+}
+
+TEST_P(TdmBaseTest, CommittedWriteIsSeenByAnotherConnection) {
+    load_tables({"d_changes"});
+    ASSERT_TRUE(base->begin_transaction());
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, ?)", {7, 0});
+    ASSERT_TRUE(base->commit_transaction());
+    DbConnection other = base->ConnectSync();
+    ASSERT_TRUE(other.isOpen());
+    QSqlQuery query = exec_on(other.db(), "SELECT count(*) FROM d_changes");
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+}
+
+TEST_P(TdmBaseTest, TransactionFailureIsReportedThreeWays) {
+    // A COMMIT with no transaction open fails on SQLite; MariaDB accepts it, so force a failure there by
+    // closing the connection.
+    if (on_mariadb()) {
+        base->dbConnect().close();
+    }
+    EXPECT_FALSE(base->commit_transaction());
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_TRUE(dialogs->shown().front().startsWith("Ошибка выполнения запроса при Commit! "));
+}
+
+TEST_P(TdmBaseTest, CurrentShiftLookups) {
+    load_tables({"d_changes"});
+    state.idap = 7;
+    EXPECT_EQ(base->get_change_id(), 0);
+    EXPECT_EQ(base->get_change_idlink(), 0);
+    EXPECT_EQ(base->get_change_status(), 1) << "no shift counts as closed";
+
+    exec("INSERT INTO d_changes (id, idautomated_point, closed, idlink) VALUES (?, ?, ?, ?)", {3, 7, 1, 90});
+    exec("INSERT INTO d_changes (id, idautomated_point, closed, idlink) VALUES (?, ?, ?, ?)",
+         {5, 7, 0, QVariant()});
+    exec("INSERT INTO d_changes (id, idautomated_point, closed, idlink) VALUES (?, ?, ?, ?)", {9, 8, 1, 91});
+    EXPECT_EQ(base->get_change_id(), 5);
+    EXPECT_EQ(base->get_change_idlink(), 0) << "null cloud id reads as 0";
+    EXPECT_EQ(base->get_change_status(), 0);
+
+    exec("UPDATE d_changes SET closed = 1, idlink = 92 WHERE id = 5");
+    EXPECT_EQ(base->get_change_idlink(), 92);
+    EXPECT_EQ(base->get_change_status(), 1);
+}
+
+TEST_P(TdmBaseTest, CanRecreateOnlyWithoutOpenShiftsAndUnsentOrders) {
+    EXPECT_TRUE(base->can_reCreateBase()) << "an empty database has nothing to lose";
+    load_tables({"d_changes", "d_order"});
+    EXPECT_TRUE(base->can_reCreateBase());
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (1, 0)");
+    EXPECT_FALSE(base->can_reCreateBase());
+    exec("UPDATE d_changes SET closed = 1");
+    exec("INSERT INTO d_order (idlink) VALUES (NULL)");
+    EXPECT_FALSE(base->can_reCreateBase());
+    exec("UPDATE d_order SET idlink = 55");
+    EXPECT_TRUE(base->can_reCreateBase());
+}
+
+TEST_P(TdmBaseTest, NowAndDayOfWeekFollowTheClock) {
+    clock->set(QDateTime(QDate(2024, 3, 10), QTime(18, 30, 0)));  // a Sunday
+    if (on_mariadb()) {
+        QSqlQuery query = exec("SELECT DAYOFWEEK('2024-03-10')");
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 1);
+        return;
+    }
+    QSqlQuery query = exec("SELECT NOW(), DAYOFWEEK(NOW()), DAYOFWEEK('2024-03-16 10:00:00'), DAYOFWEEK('x')");
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), "2024-03-10 18:30:00");
+    EXPECT_EQ(query.value(1).toInt(), 1);
+    EXPECT_EQ(query.value(2).toInt(), 7);
+    EXPECT_TRUE(query.value(3).isNull());
+}
+
+TEST_P(TdmBaseTest, ConnectionWatchReconnectsOrEndsTheProgram) {
+    bool quit = false;
+    base->set_quit_handler([&] { quit = true; });
+    base->tmr_check_connTimer();
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << "a live link asks nothing";
+    EXPECT_TRUE(base->tmr_check_conn.isActive());
+
+    // Settings say how to reconnect: the connection watch reloads them.
+    write_setting("base_type", on_mariadb() ? "mysql" : "sqlite");
+    write_setting("base_user_name", server.user);
+    write_setting("base_user_pass", server.password);
+    write_setting("base_name", schema);
+    write_setting("server", server.host);
+    write_setting("server_port", server.port);
+
+    base->disconnectDB();
+    dialogs->answer(true, "Отсутвует подключение к Базе данных!");
+    base->tmr_check_connTimer();
+    EXPECT_TRUE(base->dbConnect().isOpen());
+    EXPECT_FALSE(quit);
+
+    base->disconnectDB();
+    dialogs->answer(false, "Нажмите \"Нет\", чтобы закрыть программу.");
+    base->tmr_check_connTimer();
+    EXPECT_TRUE(quit);
+}
+
+class SqliteFileTest : public DbTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteFileTest, ::testing::Values(Engine::sqlite), engine_param_name);
+
+// Writes garbage over the b-tree page of the schema so that the file opens but cannot be read.
+void damage_schema_page(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(100);
+    file.write(QByteArray(200, '\xA5'));
+}
+
+TEST_P(SqliteFileTest, DamagedFileIsMovedAsideOnlyWhenTheOperatorAgrees) {
+    load_tables({"d_changes"});
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (1, 0)");
+    base->disconnectDB();
+    const QString path = dir.path() + "/brisola_DB";
+    damage_schema_page(path);
+    const QByteArray damaged = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    dialogs->answer(false, "Файл базы данных поврежден, хотите создать новый?");
+    EXPECT_FALSE(reconnect());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList({"brisola_DB.bak*"}).size(), 0);
+
+    dialogs->answer(true, "Файл базы данных поврежден");
+    ASSERT_TRUE(reconnect());
+    const QStringList moved = QDir(dir.path()).entryList({"brisola_DB.bak05.03.2024*"});
+    ASSERT_EQ(moved.size(), 1);
+    const QString suffix = moved.front().mid(QString("brisola_DB.bak05.03.2024").size());
+    bool numeric = false;
+    EXPECT_LT(suffix.toInt(&numeric), 100000);
+    EXPECT_TRUE(numeric) << suffix.toStdString();
+    QFile kept(dir.path() + "/" + moved.front());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "the damaged file is kept byte for byte";
+    QSqlQuery tables = exec("SELECT count(*) FROM sqlite_master");
+    ASSERT_TRUE(tables.next());
+    EXPECT_EQ(tables.value(0).toInt(), 0) << "a new empty file took its place";
+}
+
+TEST_P(SqliteFileTest, UnreadableForeignFileIsTreatedAsLegacyEncryptedAndKept) {
+    base->disconnectDB();
+    const QString path = dir.path() + "/brisola_DB";
+    QFile::remove(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, '\x5C'));
+    file.close();
+    EXPECT_FALSE(reconnect());
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(dialogs->shown().front().toStdString(), kLegacyUnsupportedText);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 8192);
+}
+
+TEST_P(SqliteFileTest, OnlineCopyHoldsTheData) {
+    load_tables({"d_changes"});
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (4, 0)");
+    const QString copy = base->dump_sqlite();
+    EXPECT_EQ(copy, dir.path() + "/brisola_DB_dump");
+    EXPECT_TRUE(dialogs->was_shown("Дамп снят - " + copy));
+    QSqlDatabase dumped = QSqlDatabase::addDatabase("QSQLITE", "dump_check");
+    dumped.setDatabaseName(copy);
+    ASSERT_TRUE(dumped.open());
+    {
+        QSqlQuery query(dumped);
+        ASSERT_TRUE(query.exec("SELECT idautomated_point FROM d_changes"));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 4);
+    }
+    dumped.close();
+    dumped = QSqlDatabase();
+    QSqlDatabase::removeDatabase("dump_check");
+}
+}  // namespace
