@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <gtest/gtest.h>
 
+#include "data/deployment.h"
 #include "data/settings_store.h"
 #include "support/db_fixture.h"
 
@@ -178,6 +179,81 @@ TEST_P(SqliteFileTest, UnreadableForeignFileIsTreatedAsLegacyEncryptedAndKept) {
     EXPECT_EQ(dialogs->shown().front().toStdString(), kLegacyUnsupportedText);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 8192);
+}
+
+// Stands in for the page encryption of earlier terminals: the file is a SQLite file with every byte
+// XOR-ed, opened through a plain copy.
+class XorDecryptor : public LegacyDecryptor {
+public:
+    explicit XorDecryptor(QString scratch) : scratch_(std::move(scratch)) {}
+    QString open_encrypted(QSqlDatabase& db, const QString& path, const QString& password) override {
+        if (password != deployment().legacy_sqlite_password()) {
+            return "wrong password";
+        }
+        QFile encrypted(path);
+        if (!encrypted.open(QIODevice::ReadOnly)) {
+            return "cannot read";
+        }
+        QFile plain(scratch_);
+        plain.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        plain.write(xor_bytes(encrypted.readAll()));
+        plain.close();
+        db.setDatabaseName(scratch_);
+        return db.open() ? QString() : db.lastError().text();
+    }
+    static QByteArray xor_bytes(QByteArray bytes) {
+        for (char& b : bytes) b = static_cast<char>(b ^ 0x5A);
+        return bytes;
+    }
+
+private:
+    QString scratch_;
+};
+
+// Leaves the current database as a legacy encrypted file with one shift in the given state.
+void make_legacy_file(DbTest& test, TDM_BASE& base, const QString& path, int closed) {
+    QSqlQuery(base.dbConnect()).exec("CREATE TABLE d_changes (id integer PRIMARY KEY, idautomated_point int, closed int)");
+    QSqlQuery(base.dbConnect()).exec(QString("INSERT INTO d_changes (idautomated_point, closed) VALUES (1, %1)").arg(closed));
+    QSqlQuery(base.dbConnect()).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    base.disconnectDB();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray encrypted = XorDecryptor::xor_bytes(file.readAll());
+    file.close();
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(encrypted);
+    (void)test;
+}
+
+TEST_P(SqliteFileTest, LegacyEncryptedFileWithAnOpenShiftIsKeptInUse) {
+    const QString path = dir.path() + "/brisola_DB";
+    make_legacy_file(*this, *base, path, 0);
+    base->set_legacy_decryptor(std::make_shared<XorDecryptor>(dir.path() + "/scratch"));
+    ASSERT_TRUE(reconnect());
+    EXPECT_EQ(count_rows("d_changes", "closed = 0"), 1);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+}
+
+TEST_P(SqliteFileTest, LegacyEncryptedFileWithNothingUnsentIsReplacedByANewFile) {
+    const QString path = dir.path() + "/brisola_DB";
+    make_legacy_file(*this, *base, path, 1);
+    const QByteArray encrypted = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    base->set_legacy_decryptor(std::make_shared<XorDecryptor>(dir.path() + "/scratch"));
+    ASSERT_TRUE(reconnect());
+    QFile moved(path + ".bak");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), encrypted);
+    QSqlQuery tables = exec("SELECT count(*) FROM sqlite_master");
+    ASSERT_TRUE(tables.next());
+    EXPECT_EQ(tables.value(0).toInt(), 0);
 }
 
 TEST_P(SqliteFileTest, OnlineCopyHoldsTheData) {
