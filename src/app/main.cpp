@@ -1,12 +1,12 @@
-#include <QApplication>
 #include <QLabel>
 
+#include "app/gui/brisola_application.h"
 #include "data/app_state.h"
 #include "data/deployment.h"
 #include "data/formats.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    BrisolaApplication app(argc, argv);
     app_state& state = current_app_state();
     state.exe_dir = QCoreApplication::applicationDirPath();
     set_deployment(Deployment(deployment_file_path(state.exe_dir)));

@@ -17,7 +17,11 @@ void add_action_log(const QString& text, int type) {
     QString descr = text;
     descr.remove('"');
     QSqlQuery query(base->dbLogs());
-    query.prepare(sql);
+    // SQLite reports a missing table at prepare; exec would only say the parameters do not match.
+    if (!query.prepare(sql)) {
+        diag_log("Ошибка при добавлении в журнал действий... " + query.lastError().text() + " " + sql);
+        return;
+    }
     query.bindValue(":front_descr", descr);
     query.bindValue(":userid", base->state().emp_id);
     query.bindValue(":type", type);
@@ -27,12 +31,27 @@ void add_action_log(const QString& text, int type) {
 }
 
 QString action_log_type_name(int type) {
-    static const char* const names[] = {
-        "Система",          "Создание",       "Изменение",         "Просмотр",
-        "Отказ",            "Удаление позиции в счете", "Разблокировка счета", "Оплата счета",
-        "Печать счета на оплату", "Печать подзаказника", "Начисленно баллов", "Снято баллов",
-        "Печать счета об оплате", "Открытие смены", "Закрытие смены",    "Вход в интерфейс",
-        "Выход из интерфеса", "Ввод пароля",   "Удаление",          "Возврат",
-        "Регистрация чека", "Смена сотрудника"};
+    static const char* const names[] = {"Система",
+                                        "Создание",
+                                        "Изменение",
+                                        "Просмотр",
+                                        "Отказ",
+                                        "Удаление позиции в счете",
+                                        "Разблокировка счета",
+                                        "Оплата счета",
+                                        "Печать счета на оплату",
+                                        "Печать подзаказника",
+                                        "Начисленно баллов",
+                                        "Снято баллов",
+                                        "Печать счета об оплате",
+                                        "Открытие смены",
+                                        "Закрытие смены",
+                                        "Вход в интерфейс",
+                                        "Выход из интерфеса",
+                                        "Ввод пароля",
+                                        "Удаление",
+                                        "Возврат",
+                                        "Регистрация чека",
+                                        "Смена сотрудника"};
     return type >= 0 && type < 22 ? QString::fromUtf8(names[type]) : QString();
 }

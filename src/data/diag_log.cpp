@@ -16,13 +16,32 @@ DiagList& DiagList::instance() {
 
 void DiagList::add(const QString& text) {
     if (QThread::currentThread() == thread()) {
+        take_handed_over();
         append_here(text);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, text] { append_here(text); }, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&handed_over_mutex_);
+        handed_over_.append(text);
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { take_handed_over(); }, Qt::QueuedConnection);
 }
 
-QStringList DiagList::lines() const { return lines_; }
+void DiagList::take_handed_over() {
+    QStringList waiting;
+    {
+        QMutexLocker lock(&handed_over_mutex_);
+        waiting.swap(handed_over_);
+    }
+    for (const QString& text : waiting) {
+        append_here(text);
+    }
+}
+
+QStringList DiagList::lines() const {
+    return lines_;
+}
 
 void DiagList::clear() {
     lines_.clear();

@@ -25,13 +25,15 @@ namespace {
 void move_log_aside(const QString& path) {
     const QString target = path + ".corrupted_" + format_short_date(clock_now().date()) +
                            QString::number(QRandomGenerator::global()->bounded(100000));
+    // The side files go along so that a new file never replays pages of the damaged one.
     if (QFile::rename(path, target)) {
-        for (const char* suffix : {"-wal", "-shm"}) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             QFile::rename(path + suffix, target + suffix);
         }
     }
 }
 
+// SQLite opens lazily: the first read shows whether the file is a database at all.
 bool open_log_file(QSqlDatabase& db, const QString& path, QString* error) {
     db.setDatabaseName(path);
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
@@ -39,6 +41,21 @@ bool open_log_file(QSqlDatabase& db, const QString& path, QString* error) {
         *error = db.lastError().text();
         return false;
     }
+    QSqlQuery probe(db);
+    if (!probe.exec("SELECT count(*) FROM sqlite_master")) {
+        *error = probe.lastError().text();
+        return false;
+    }
+    // Without NOW() every entry would fail to insert.
+    if (!register_sqlite_functions(db)) {
+        *error = "не удалось зарегистрировать функции NOW() и DAYOFWEEK()";
+        return false;
+    }
+    return true;
+}
+
+// Only a sound file is switched to the write-ahead log: a damaged one is moved aside as it was found.
+bool set_log_journal(QSqlDatabase& db, QString* error) {
     for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
@@ -46,7 +63,6 @@ bool open_log_file(QSqlDatabase& db, const QString& path, QString* error) {
             return false;
         }
     }
-    register_sqlite_functions(db);
     return true;
 }
 }  // namespace
@@ -61,11 +77,14 @@ bool TDM_BASE::connectToLogsDb() {
             QSqlDatabase::removeDatabase(name);
         }
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        const bool sound = open_log_file(db, path, &error) && checkIntegrity(db);
+        error.clear();
+        bool sound = open_log_file(db, path, &error);
+        if (sound && !checkIntegrity(db)) {
+            error = "файл логов не прошел проверку целостности: " + path;
+            sound = false;
+        }
+        sound = sound && set_log_journal(db, &error);
         if (!sound) {
-            if (error.isEmpty()) {
-                error = "pragma integrity_check";
-            }
             db.close();
             if (attempt == 0) {
                 move_log_aside(path);
@@ -73,14 +92,16 @@ bool TDM_BASE::connectToLogsDb() {
             continue;
         }
         QSqlQuery exists(db);
-        if (exists.exec("SELECT name FROM sqlite_master WHERE type='table' and name='z_logs' ORDER BY name") &&
+        if (exists.exec(
+                "SELECT name FROM sqlite_master WHERE type='table' and name='z_logs' ORDER BY name") &&
             !exists.next()) {
             QSqlQuery create(db);
-            if (!create.exec("CREATE TABLE z_logs (    id           integer PRIMARY KEY NOT NULL,    idlink "
-                             "      varchar(50) DEFAULT NULL,    dt           datetime DEFAULT NULL,    ip      "
-                             "     bigint DEFAULT NULL,    userid       int DEFAULT NULL,    usertype     "
-                             "varchar(50) DEFAULT NULL,    type         int DEFAULT 0,    front_descr  "
-                             "varchar(5000) DEFAULT NULL  )")) {
+            if (!create.exec(
+                    "CREATE TABLE z_logs (    id           integer PRIMARY KEY NOT NULL,    idlink "
+                    "      varchar(50) DEFAULT NULL,    dt           datetime DEFAULT NULL,    ip      "
+                    "     bigint DEFAULT NULL,    userid       int DEFAULT NULL,    usertype     "
+                    "varchar(50) DEFAULT NULL,    type         int DEFAULT 0,    front_descr  "
+                    "varchar(5000) DEFAULT NULL  )")) {
                 show_message(create.lastError().text());
             } else {
                 QSqlQuery index(db);

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "app/gui/brisola_application.h"
+#include "data/formats.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BrisolaApplication app(argc, argv);
+    set_format_settings();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
