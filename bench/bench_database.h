@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "data/app_state.h"
+#include "data/tdm_base.h"
+
+enum class BenchEngine { sqlite, mariadb };
+
+// Where the MariaDB server for the benchmarks listens: BRISOLA_TEST_MYSQL_HOST, _PORT, _USER, _PASSWORD.
+struct mariadb_endpoint {
+    QString host;
+    int port = 3306;
+    QString user;
+    QString password;
+    // False with the reason when the host is not set.
+    static bool from_environment(mariadb_endpoint* endpoint, QString* why);
+};
+
+// The program the benchmarks run in: a temporary program folder with its own settings store and the demo
+// deployment. Lives for the whole run.
+class BenchProgram {
+  public:
+    BenchProgram();
+    ~BenchProgram();
+    bool valid() const { return dir_.isValid(); }
+    QString folder() const { return dir_.path(); }
+    static BenchProgram& current();
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// A database module connected the program's way to a fresh database of its own: a new SQLite file in the
+// program folder, or a new MariaDB schema that is dropped again when the object goes.
+class BenchDatabase {
+  public:
+    static std::unique_ptr<BenchDatabase> open(BenchEngine engine, QString* error);
+    ~BenchDatabase();
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
+
+    TDM_BASE& base() { return *base_; }
+    QSqlDatabase db() const { return base_->dbConnect(); }
+    const QString& base_type() const { return state_.base_type; }
+    // Creates the tables from the back office's structure scripts of the engine's dialect.
+    bool create_tables(const QStringList& tables, QString* error);
+    qint64 count_rows(const QString& table);
+
+  private:
+    explicit BenchDatabase(BenchEngine engine) : engine_(engine) {}
+    bool connect(QString* error);
+
+    BenchEngine engine_;
+    app_state state_;
+    std::unique_ptr<TDM_BASE> base_;
+    mariadb_endpoint endpoint_;
+    QString schema_;
+};
+
+// The statements that create `table` in the given dialect ("sqlite" or "mysql"); empty with an error when
+// the scripts or the table are missing.
+QStringList table_statements(const QString& dialect, const QString& table, QString* error);
