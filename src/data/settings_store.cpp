@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "data/deployment.h"
+#include "data/diag_log.h"
 #include "data/settings_catalog.h"
 
 QString scramble_text(const QString& text, const QString& key, bool decode) {
@@ -22,9 +23,9 @@ QString scramble_text(const QString& text, const QString& key, bool decode) {
 
 namespace {
 const QStringList& plain_names() {
-    static const QStringList names = {"proxy_url",   "develop_url",      "local_version", "auto_run",
-                                      "FR_PORT_COM", "FR_PORT_BaudRate", "launcher_version",
-                                      "server_version"};
+    static const QStringList names = {"proxy_url",        "develop_url",   "local_version",
+                                      "auto_run",         "FR_PORT_COM",   "FR_PORT_BaudRate",
+                                      "launcher_version", "server_version"};
     return names;
 }
 
@@ -56,13 +57,15 @@ bool from_hex_units(const QString& hex, QString* text) {
 }  // namespace
 
 SettingsStore::SettingsStore(const QString& folder, const QString& scramble_key)
-    : folder_(folder), key_(scramble_key) {
+    : folder_(folder), key_(scramble_key), protected_(folder) {
     QDir().mkpath(folder_);
     terminal_ = std::make_unique<QSettings>(folder_ + "/Brisola.ini", QSettings::IniFormat);
     launcher_ = std::make_unique<QSettings>(folder_ + "/Brisola_launcher.ini", QSettings::IniFormat);
 }
 
-bool SettingsStore::is_plain_name(const QString& name) { return plain_names().contains(name); }
+bool SettingsStore::is_plain_name(const QString& name) {
+    return plain_names().contains(name);
+}
 
 bool SettingsStore::is_launcher_name(const QString& name) {
     return name == "local_version" || name == "auto_run" || name == "launcher_version" ||
@@ -80,6 +83,15 @@ QString SettingsStore::read(const QString& name, const QString& fallback) const 
         return fallback;
     }
     const QString text = stored.toString();
+    if (ProtectedStore::is_protected_setting(name)) {
+        QString clear;
+        QString error;
+        if (!protected_.open(text, &clear, &error)) {
+            diag_log("Не удалось прочитать защищённую настройку " + name + ": " + error);
+            return fallback;
+        }
+        return clear;
+    }
     if (is_plain_name(name)) {
         return text;
     }
@@ -90,19 +102,33 @@ QString SettingsStore::read(const QString& name, const QString& fallback) const 
     return scramble_text(scrambled, key_, true);
 }
 
-bool SettingsStore::write(const QString& name, const QString& value) {
+bool SettingsStore::write(const QString& name, const QString& value, QString* error) {
     QMutexLocker lock(&mutex_);
-    QSettings& file = file_for(name);
-    if (is_plain_name(name)) {
-        file.setValue(name, value);
-    } else {
-        if (key_.isEmpty()) {
-            return false;
+    QString why;
+    QString stored;
+    if (ProtectedStore::is_protected_setting(name)) {
+        if (!protected_.seal(value, &stored, &why)) {
+            stored.clear();
         }
-        file.setValue(name, to_hex_units(scramble_text(value, key_, false)));
+    } else if (is_plain_name(name)) {
+        stored = value;
+    } else if (key_.isEmpty()) {
+        why = "не задан ключ настроек";
+    } else {
+        stored = to_hex_units(scramble_text(value, key_, false));
     }
-    file.sync();
-    return file.status() == QSettings::NoError;
+    if (why.isEmpty()) {
+        QSettings& file = file_for(name);
+        file.setValue(name, stored);
+        file.sync();
+        if (file.status() != QSettings::NoError) {
+            why = "не удалось записать файл настроек " + file.fileName();
+        }
+    }
+    if (!why.isEmpty() && error) {
+        *error = why;
+    }
+    return why.isEmpty();
 }
 
 QString SettingsStore::stored_form(const QString& name) const {
@@ -125,7 +151,9 @@ std::shared_ptr<SettingsStore>& store_slot() {
 }
 }  // namespace
 
-void install_settings_store(std::shared_ptr<SettingsStore> store) { store_slot() = std::move(store); }
+void install_settings_store(std::shared_ptr<SettingsStore> store) {
+    store_slot() = std::move(store);
+}
 
 SettingsStore& settings_store() {
     auto& store = store_slot();
@@ -135,15 +163,21 @@ SettingsStore& settings_store() {
     return *store;
 }
 
-QString setting_default(const QString& name) { return catalog_default(name); }
+QString setting_default(const QString& name) {
+    return catalog_default(name);
+}
 
-QString read_setting(const QString& name) { return read_setting(name, setting_default(name)); }
+QString read_setting(const QString& name) {
+    return read_setting(name, setting_default(name));
+}
 
 QString read_setting(const QString& name, const QString& fallback) {
     return settings_store().read(name, fallback);
 }
 
-bool write_setting(const QString& name, const QString& value) { return settings_store().write(name, value); }
+bool write_setting(const QString& name, const QString& value, QString* error) {
+    return settings_store().write(name, value, error);
+}
 
 int read_setting_int(const QString& name, int fallback) {
     bool ok = false;

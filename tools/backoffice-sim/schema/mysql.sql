@@ -33,7 +33,7 @@ CREATE TABLE `t_workplace` (
   `lastaction`     int,
   `cashid`         int,
   `bankid`         int,
-  `smartpay_token` varchar(255),
+  `smartpay_token` varchar(512),
   `use_webkassa`   tinyint(1) NOT NULL DEFAULT 0,
   `typeinoutid`    int,
   PRIMARY KEY (`id`)

@@ -31,7 +31,7 @@ CREATE TABLE t_workplace (
   lastaction     integer,
   cashid         integer,
   bankid         integer,
-  smartpay_token varchar(255),
+  smartpay_token varchar(512),
   use_webkassa   integer NOT NULL DEFAULT 0,
   typeinoutid    integer
 );
