@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The local stand-in for the cloud back office: a real HTTP or HTTPS server on loopback that answers the
+// terminal's requests from an account kept in its own SQLite file. Tests run it in-process on a free
+// port; `backoffice-sim` runs it as a program.
+struct simulator_options {
+    QString data_dir;         // its account database lives here ("backoffice.db"); created and seeded when new
+    QString deployment_file;  // the demo deployment: salts, demo account, employee codes
+    bool tls = false;
+    QString cert_file;        // PEM server certificate and key, with tls
+    QString key_file;
+    bool quiet = false;       // no request log on standard output (the log is still kept in memory)
+};
+
+// A fault the next requests to a path meet ("" = every path).
+struct simulator_fault {
+    enum class kind {
+        none,
+        delay,            // answer after `delay_ms`
+        drop,             // close the connection without an answer
+        redirect,         // 302 to `location`
+        server_error,     // 500
+        empty_body,       // 200 with an empty body
+    };
+    kind what = kind::none;
+    int delay_ms = 0;
+    QString location = "/elsewhere";
+};
+
+class BackofficeSimulator {
+public:
+    explicit BackofficeSimulator(simulator_options options);
+    ~BackofficeSimulator();
+    BackofficeSimulator(const BackofficeSimulator&) = delete;
+    BackofficeSimulator& operator=(const BackofficeSimulator&) = delete;
+
+    // Listens on 127.0.0.1:`port` (0 = a free port) in a thread of its own. False with error() on failure.
+    bool start(int port = 0);
+    void stop();
+    bool running() const;
+    QString error() const;
+    int port() const;
+    // "http://127.0.0.1:<port>" or "https://localhost:<port>" with tls.
+    QString base_url() const;
+
+    // Failure knobs.
+    void set_fault(const QString& path, const simulator_fault& fault);
+    void clear_faults();
+    // Every session cookie handed out so far stops being accepted.
+    void expire_sessions();
+    // The login of this workplace is refused with this JSON "message" (empty: refusals use the default).
+    void set_refusal_message(const QString& message);
+
+    // Each request as logged: method, path and fields, with passwords, cookies and tokens masked.
+    QStringList request_log() const;
+    // How many requests reached a path.
+    int request_count(const QString& path) const;
+
+private:
+    struct impl;
+    std::unique_ptr<impl> d_;
+};
