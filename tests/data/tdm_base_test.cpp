@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/deployment.h"
+#include "data/diag_log.h"
 #include "data/settings_store.h"
 #include "support/db_fixture.h"
 
@@ -44,6 +45,36 @@ TEST_P(TdmBaseTest, TransactionFailureIsReportedThreeWays) {
     EXPECT_FALSE(base->commit_transaction());
     ASSERT_EQ(dialogs->shown().size(), 1);
     EXPECT_TRUE(dialogs->shown().front().startsWith("Ошибка выполнения запроса при Commit! "));
+}
+
+TEST_P(TdmBaseTest, FailedTransactionStatementIsWrittenToTheActionLog) {
+    ASSERT_TRUE(base->connectToLogsDb());
+    if (on_mariadb()) {
+        base->dbConnect().close();
+    }
+    EXPECT_FALSE(base->rollback_transaction());
+    QSqlQuery logged(base->dbLogs());
+    ASSERT_TRUE(logged.exec("SELECT type, front_descr FROM z_logs"));
+    ASSERT_TRUE(logged.next());
+    EXPECT_EQ(logged.value(0).toInt(), 0);
+    EXPECT_TRUE(logged.value(1).toString().startsWith("ОШИБКА ROLLBACK ТРАНЗАКЦИИ ")) << logged.value(1).toString().toStdString();
+    EXPECT_TRUE(DiagList::instance().lines().last().contains("Ошибка выполнения запроса при Rollback! "));
+}
+
+TEST_P(TdmBaseTest, SyncConnectionsReachBothDatabases) {
+    load_tables({"d_changes"});
+    ASSERT_TRUE(base->connectToLogsDb());
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, ?)", {3, 0});
+    QSqlQuery(base->dbLogs()).exec("INSERT INTO z_logs (type, front_descr) VALUES (2, 'x')");
+    DbConnection data = base->ConnectSync();
+    DbConnection logs = base->ConnectSyncLogs();
+    ASSERT_TRUE(data.isOpen());
+    ASSERT_TRUE(logs.isOpen());
+    QSqlQuery shifts = exec_on(data.db(), "SELECT count(*) FROM d_changes");
+    QSqlQuery lines = exec_on(logs.db(), "SELECT count(*) FROM z_logs");
+    ASSERT_TRUE(shifts.next() && lines.next());
+    EXPECT_EQ(shifts.value(0).toInt(), 1);
+    EXPECT_EQ(lines.value(0).toInt(), 1);
 }
 
 TEST_P(TdmBaseTest, CurrentShiftLookups) {
@@ -120,6 +151,41 @@ TEST_P(TdmBaseTest, ConnectionWatchReconnectsOrEndsTheProgram) {
     dialogs->answer(false, "Нажмите \"Нет\", чтобы закрыть программу.");
     base->tmr_check_connTimer();
     EXPECT_TRUE(quit);
+}
+
+class MariadbSchemaTest : public DbTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, MariadbSchemaTest, ::testing::Values(Engine::mariadb), engine_param_name);
+
+TEST_P(MariadbSchemaTest, MissingSchemaIsCreatedOnlyWhenTheOperatorAgrees) {
+    const QString missing = schema + "_new";
+    base->disconnectDB();
+    dialogs->answer(false, "База " + missing + " не найдена! Хотите создать?");
+    EXPECT_FALSE(base->connectToDB("mysql", server.user, server.port, server.host, missing, server.password));
+    EXPECT_FALSE(base->dbConnect().isOpen());
+
+    dialogs->answer(true, "База " + missing + " не найдена! Хотите создать?");
+    EXPECT_TRUE(base->connectToDB("mariaDB", server.user, server.port, server.host, missing, server.password));
+    EXPECT_EQ(state.base_type, "mysql");
+    QSqlQuery current = exec("SELECT DATABASE()");
+    ASSERT_TRUE(current.next());
+    EXPECT_EQ(current.value(0).toString(), missing);
+    exec("DROP DATABASE " + missing);
+}
+
+TEST_P(MariadbSchemaTest, SchemaNamesThatAreNotPlainAreRefused) {
+    base->disconnectDB();
+    EXPECT_FALSE(base->createBase("x`; DROP DATABASE mysql; --", server.user, server.port, server.host, server.password));
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(dialogs->shown().front(),
+              "Ошибка при создании БД: недопустимое имя базы данных \"x`; DROP DATABASE mysql; --\"");
+}
+
+TEST_P(MariadbSchemaTest, WrongPasswordIsShown) {
+    base->disconnectDB();
+    EXPECT_FALSE(base->connectToDB("mysql", server.user, server.port, server.host, schema, "wrong"));
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_TRUE(dialogs->shown().front().startsWith("Ошибка при подключении к БД: ")) << dialogs->shown().front().toStdString();
+    EXPECT_TRUE(dialogs->shown().front().contains("Access denied")) << dialogs->shown().front().toStdString();
 }
 
 class SqliteFileTest : public DbTest {};
