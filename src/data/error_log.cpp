@@ -14,6 +14,7 @@
 
 #include "data/clock.h"
 #include "data/formats.h"
+#include "data/text_log_file.h"
 
 QString error_log_file_for(const QString& documents_folder) {
     // QDir::rootPath() is "C:/" on Windows and "/" elsewhere: the system drive's root either way.
@@ -45,28 +46,11 @@ QString exception_type_name(const std::exception& error) {
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-namespace {
-void append_line(const QString& line) {
-    const QString path = error_log_path();
-    // A kiosk account may have no documents folder yet.
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        file.write((line + "\n").toUtf8());
-    }
-}
-}  // namespace
 
 void append_error_log(const QString& type_name, const QString& message) {
     try {
         const QString line = error_log_line(clock_now(), type_name, message);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() != app->thread()) {
-            QMetaObject::invokeMethod(
-                app, [line] { append_line(line); }, Qt::QueuedConnection);
-            return;
-        }
-        append_line(line);
+        append_text_log_line(error_log_path(), line);
     } catch (...) {
         // The hook must never throw itself.
     }
