@@ -4,9 +4,12 @@
 #include "data/app_state.h"
 #include "data/deployment.h"
 #include "data/formats.h"
+#include "ui/widget_dialogs_view.h"
 
 int main(int argc, char** argv) {
     BrisolaApplication app(argc, argv);
+    WidgetDialogs dialogs;
+    install_dialog_service(&dialogs);
     app_state& state = current_app_state();
     state.exe_dir = QCoreApplication::applicationDirPath();
     set_deployment(Deployment(deployment_file_path(state.exe_dir)));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+// Touch-sized controls in the terminal's font, "Arial" (Liberation Sans where Arial is not installed).
+inline constexpr int kTouchKeyHeight = 64;
+inline constexpr int kTouchButtonWidth = 180;
+
+QFont touch_font(int point_size, bool bold = false);
+// A button that never takes the keyboard focus, so Enter and Escape always reach the dialog.
+QPushButton* touch_button(const QString& caption, QWidget* parent, int point_size = 16);
