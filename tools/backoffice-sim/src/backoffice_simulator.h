@@ -14,6 +14,7 @@ struct simulator_options {
     QString cert_file;        // PEM server certificate and key, with tls
     QString key_file;
     bool quiet = false;       // no request log on standard output (the log is still kept in memory)
+    bool control = false;     // serve the "/__sim/..." control requests (the standalone program)
 };
 
 // A fault the next requests to a path meet ("" = every path).
@@ -40,6 +41,8 @@ public:
 
     // Listens on 127.0.0.1:`port` (0 = a free port) in a thread of its own. False with error() on failure.
     bool start(int port = 0);
+    // Creates and seeds the data folder's account database when it is new, without serving.
+    static bool prepare_data(const simulator_options& options, QString* error);
     void stop();
     bool running() const;
     QString error() const;
