@@ -47,6 +47,27 @@ double SummaryReporter::best_seconds(const std::string& name) const {
     return *std::min_element(found->second.begin(), found->second.end());
 }
 
+double SummaryReporter::median_seconds(const std::string& name) const {
+    const auto found = seconds_.find(name);
+    if (found == seconds_.end() || found->second.empty() || errors_.count(name)) {
+        return 0;
+    }
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+static std::vector<summary_section>& summary_sections() {
+    static std::vector<summary_section> sections;
+    return sections;
+}
+
+bool add_summary_section(summary_section section) {
+    summary_sections().push_back(section);
+    return true;
+}
+
 std::string SummaryReporter::error(const std::string& name) const {
     const auto found = errors_.find(name);
     return found == errors_.end() ? std::string() : found->second;
@@ -105,6 +126,9 @@ std::vector<std::string> summary_lines(const SummaryReporter& results, const std
                         format("%.0f look-ups/s", 1 / mariadb_lookup) + " (target: measured) ok");
     } else {
         unmeasured(mariadb_target, {kInsertDataLayerMariadb, kLookupMariadb});
+    }
+    for (summary_section section : summary_sections()) {
+        section(results, mariadb_missing, &lines, all_met);
     }
     return lines;
 }

@@ -14,6 +14,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
     // The best (shortest) seconds per iteration of the benchmark; 0 when it did not run or failed.
     double best_seconds(const std::string& name) const;
+    // The median over the repetitions of the seconds per iteration; 0 when it did not run or failed.
+    double median_seconds(const std::string& name) const;
     // The first error the benchmark reported, if any.
     std::string error(const std::string& name) const;
 
@@ -27,3 +29,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 // the reason the MariaDB benchmarks were not registered, empty when they were.
 std::vector<std::string> summary_lines(const SummaryReporter& results, const std::string& mariadb_missing,
                                        bool* all_met);
+
+// Verdict lines of targets kept beside their benchmarks: each section appends its lines and clears
+// *all_met when a target is missed. Sections register at start-up and run after the lines above.
+using summary_section = void (*)(const SummaryReporter& results, const std::string& mariadb_missing,
+                                 std::vector<std::string>* lines, bool* all_met);
+bool add_summary_section(summary_section section);
