@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "data/diag_log.h"
 #include "data/tdm_base.h"
@@ -14,20 +15,25 @@ void add_action_log(const QString& text, int type) {
         diag_log("Ошибка при добавлении в журнал действий... нет модуля базы " + sql);
         return;
     }
-    QString descr = text;
-    descr.remove('"');
-    QSqlQuery query(base->dbLogs());
-    // SQLite reports a missing table at prepare; exec would only say the parameters do not match.
-    if (!query.prepare(sql)) {
-        diag_log("Ошибка при добавлении в журнал действий... " + query.lastError().text() + " " + sql);
+    if (QThread::currentThread() != base->thread()) {
+        diag_log("Ошибка при добавлении в журнал действий... запись не из основного потока " + sql);
         return;
     }
-    query.bindValue(":front_descr", descr);
-    query.bindValue(":userid", base->state().emp_id);
-    query.bindValue(":type", type);
-    if (!query.exec()) {
-        diag_log("Ошибка при добавлении в журнал действий... " + query.lastError().text() + " " + sql);
+    QString error;
+    QSqlQuery* query = base->action_log_insert(&error);
+    if (!query) {
+        diag_log("Ошибка при добавлении в журнал действий... " + error + " " + sql);
+        return;
     }
+    QString descr = text;
+    descr.remove('"');
+    query->bindValue(":front_descr", descr);
+    query->bindValue(":userid", base->state().emp_id);
+    query->bindValue(":type", type);
+    if (!query->exec()) {
+        diag_log("Ошибка при добавлении в журнал действий... " + query->lastError().text() + " " + sql);
+    }
+    query->finish();
 }
 
 QString action_log_type_name(int type) {

@@ -23,7 +23,9 @@ QString dialect_date(const QString& base_type, const QDateTime& at) {
 }
 
 QString sql_begin_transaction(const QString& base_type) {
-    return is_mysql(base_type) ? "START TRANSACTION" : "BEGIN TRANSACTION";
+    // IMMEDIATE takes SQLite's write lock at once, so a writer waits out the busy time-out instead of
+    // failing when another connection commits between its first read and its first write.
+    return is_mysql(base_type) ? "START TRANSACTION" : "BEGIN IMMEDIATE TRANSACTION";
 }
 QString sql_last_insert_id(const QString& base_type) {
     return is_mysql(base_type) ? "SELECT LAST_INSERT_ID() as last_id" : "SELECT last_insert_rowid() as last_id";

@@ -67,7 +67,22 @@ bool set_log_journal(QSqlDatabase& db, QString* error) {
 }
 }  // namespace
 
+QSqlQuery* TDM_BASE::action_log_insert(QString* error) {
+    if (!action_log_insert_) {
+        auto query = std::make_unique<QSqlQuery>(dbLogs());
+        // SQLite reports a missing table at prepare; exec would only say the parameters do not match.
+        if (!query->prepare("INSERT INTO z_logs (dt, front_descr, userid, type) VALUES (NOW(), :front_descr, "
+                            ":userid, :type)")) {
+            *error = query->lastError().text();
+            return nullptr;
+        }
+        action_log_insert_ = std::move(query);
+    }
+    return action_log_insert_.get();
+}
+
 bool TDM_BASE::connectToLogsDb() {
+    action_log_insert_.reset();
     const QString name = connection_name("dbLogs");
     QString error;
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -337,6 +337,7 @@ void TDM_BASE::close_data_connections() {
 }
 
 void TDM_BASE::disconnectDB() {
+    action_log_insert_.reset();
     close_data_connections();
     const QString logs = connection_name("dbLogs");
     if (QSqlDatabase::contains(logs)) {

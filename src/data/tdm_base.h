@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ public:
     // The log database (a SQLite file beside the main one).
     bool connectToLogsDb();
     QString log_db_path() const;
+    // The action log's insert, prepared once per opening of the log database (it runs on every
+    // operator action). Null when it cannot be prepared; `error` then says why.
+    QSqlQuery* action_log_insert(QString* error);
 
     void set_legacy_decryptor(std::shared_ptr<LegacyDecryptor> decryptor);
     // How "end the program" is carried out (the event loop's exit in the program, a flag in tests).
@@ -105,6 +109,7 @@ private:
     std::shared_ptr<LegacyDecryptor> decryptor_;
     std::function<void()> quit_;
     int sync_counter_ = 0;
+    std::unique_ptr<QSqlQuery> action_log_insert_;
 };
 
 // Registers NOW() and DAYOFWEEK() with MySQL meaning on a SQLite connection; both read the app clock.

@@ -33,7 +33,7 @@ TEST(DateLiterals, DialectIsChosenByBaseType) {
     EXPECT_EQ(dialect_datetime("mariaDB", kMoment), "2024.03.05 09:07:02");
     EXPECT_EQ(dialect_datetime("sqlite", kMoment), "2024-03-05 09:07:02");
     EXPECT_EQ(sql_begin_transaction("mysql"), "START TRANSACTION");
-    EXPECT_EQ(sql_begin_transaction("sqlite"), "BEGIN TRANSACTION");
+    EXPECT_EQ(sql_begin_transaction("sqlite"), "BEGIN IMMEDIATE TRANSACTION");
 }
 
 TEST(NumberFormats, CommaAndPointAreBothDecimalSeparators) {

@@ -1,7 +1,10 @@
 #include <QFile>
 #include <QDir>
 #include <QSqlError>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "data/deployment.h"
 #include "data/diag_log.h"
@@ -320,6 +323,31 @@ TEST_P(SqliteFileTest, LegacyEncryptedFileWithNothingUnsentIsReplacedByANewFile)
     QSqlQuery tables = exec("SELECT count(*) FROM sqlite_master");
     ASSERT_TRUE(tables.next());
     EXPECT_EQ(tables.value(0).toInt(), 0);
+}
+
+// A write transaction that reads first must not fail when another connection writes meanwhile: the
+// other writer waits for the lock instead.
+TEST_P(SqliteFileTest, ConcurrentWriterWaitsForTheTransaction) {
+    load_tables({"d_changes"});
+    ASSERT_TRUE(base->begin_transaction());
+    QSqlQuery read = exec("SELECT count(*) FROM d_changes");
+    ASSERT_TRUE(read.next());
+    read.finish();
+
+    std::atomic<bool> other_ok{false};
+    std::thread other([&] {
+        DbConnection sync = base->ConnectSync();
+        QSqlQuery insert(sync.db());
+        other_ok = insert.exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (2, 0)");
+    });
+    QThread::msleep(200);
+    QSqlQuery write(db());
+    EXPECT_TRUE(write.exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (1, 0)"))
+        << write.lastError().text().toStdString();
+    EXPECT_TRUE(base->commit_transaction());
+    other.join();
+    EXPECT_TRUE(other_ok);
+    EXPECT_EQ(count_rows("d_changes"), 2);
 }
 
 TEST_P(SqliteFileTest, OnlineCopyHoldsTheData) {
