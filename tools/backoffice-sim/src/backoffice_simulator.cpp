@@ -19,6 +19,7 @@
 #include "schema_scripts.h"
 #include "session_store.h"
 #include "structure_replies.h"
+#include "sync_replies.h"
 
 namespace {
 
@@ -152,6 +153,26 @@ void BackofficeSimulator::impl::add_routes() {
     };
     routes[{"POST", "/front/php_local/actualBaseStruct.php"}] = bind(&impl::structure);
     routes[{"POST", "/front/php_local/base_changes.php"}] = bind(&impl::change_scripts);
+    // The synchronisation download, answered from the account database for a signed-in workplace.
+    auto synced = [this](std::function<QString(const form_fields&)> answer) {
+        return [this, answer](const request_view& request, httplib::Response& res) {
+            if (signed_in(request, res)) {
+                reply(res, answer(request.fields));
+            }
+        };
+    };
+    const QString file = account_file(options);
+    routes[{"POST", "/front/php_local/need_download.php"}] =
+        synced([file](const form_fields& f) { return sync_replies::need_download(file, f); });
+    routes[{"POST", "/front/php_local/getDataToLocal.php"}] = synced([file](const form_fields& f) {
+        return sync_replies::table_rows(file, f.value("type"), f.value("syncDt"));
+    });
+    routes[{"POST", "/front/php_local/delete_.php"}] = synced([file](const form_fields& f) {
+        return sync_replies::ids_to_delete(file, f.value("table"), f.value("index_array"));
+    });
+    routes[{"POST", "/front/php_local/get_remains_report_data.php"}] = synced([file](const form_fields& f) {
+        return sync_replies::remains(file, f.value("warehouseid"), f.value("rid"));
+    });
     if (options.control) {
         routes[{"POST", "/__sim/fault"}] = bind(&impl::control_fault);
         routes[{"POST", "/__sim/expire"}] = [this](const request_view&, httplib::Response& res) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Parsing of the cloud's synchronisation replies. Pure text work: nothing here touches a database.
+
+// The reply's lines (split at CR LF or LF), blank lines included.
+QStringList reply_lines(const QString& reply);
+
+// True when the reply carries something: at least one line and a first line other than `marker`.
+bool reply_has_data(const QStringList& lines, const QString& marker);
+
+// "version;script": the version and the rest of the line after the first ";".
+struct script_line {
+    QString version;
+    QString script;
+};
+script_line split_script_line(const QString& line);
+
+// The statements of a script line: split at ";", blank pieces dropped.
+QStringList script_statements(const QString& script);
+
+// The load and removal lists of the change request's reply ("a;b;*c;d;").
+struct change_lists {
+    QString for_sync;
+    QString for_delete;
+};
+change_lists split_change_reply(const QString& reply);
+
+// The table names of a ";"-separated list, in order, each once, empty names skipped. With
+// `drop_last` the element after the last ";" is dropped first.
+QStringList table_list(const QString& list, bool drop_last);
+
+// One table's rows as getDataToLocal sends them.
+struct data_row {
+    QStringList values;  // one per column, escapes resolved; a null QString stands for an empty value
+    QString stamp;       // the row's change stamp (its last element)
+};
+struct data_reply {
+    QStringList columns;
+    QList<data_row> rows;
+};
+// Blank lines dropped; header columns without the trailing element; "<enter>" -> CR LF, "<.,>" -> ";".
+// nullopt with *error when the header is missing or a row has fewer values than the header names.
+std::optional<data_reply> parse_data_reply(const QStringList& lines, QString* error);
+
+// Ids to delete: integers separated by commas, line breaks ignored. nullopt when a piece is not one.
+std::optional<QList<qint64>> parse_id_list(const QString& reply);
