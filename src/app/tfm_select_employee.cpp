@@ -1,0 +1,65 @@
+#include "app/tfm_select_employee.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "data/bound_query.h"
+#include "data/diag_log.h"
+#include "data/tdm_base.h"
+
+TFM_SELECT_EMPLOYEE::TFM_SELECT_EMPLOYEE(TDM_BASE& base, app_state& state, QList<int> role_ids,
+                                         QObject* parent)
+    : QObject(parent), base_(base), state_(state), role_ids_(std::move(role_ids)) {}
+
+bool TFM_SELECT_EMPLOYEE::load() {
+    rows_ = {employee_row{0, QStringLiteral("БЕЗ СОТРУДНИКА")}};
+    current_ = 0;
+    QString sql =
+        "SELECT e.id, e.name FROM s_employee e WHERE e.isuser = 1 AND e.mark_deleted = 0 "
+        "AND EXISTS (SELECT 1 FROM t_employee_workplace ew WHERE ew.employeeid = e.id AND ew.wpid = ?)";
+    QVariantList values = {state_.wpid};
+    if (!role_ids_.isEmpty()) {
+        QStringList marks;
+        for (const int role : role_ids_) {
+            marks << "?";
+            values << role;
+        }
+        sql += QString(
+                   " AND EXISTS (SELECT 1 FROM t_employee_interface ei WHERE ei.employeeid = e.id "
+                   "AND ei.rollid IN (%1))")
+                   .arg(marks.join(", "));
+    }
+    sql += " ORDER BY e.name, e.id";
+    QSqlQuery query(base_.dbConnect());
+    if (!exec_bound(query, sql, values)) {
+        diag_log("Ошибка выполнения запроса " + sql_error_text(query.lastError()));
+        return false;
+    }
+    while (query.next()) {
+        rows_.append(employee_row{query.value(0).toInt(), query.value(1).toString()});
+    }
+    return true;
+}
+
+void TFM_SELECT_EMPLOYEE::btn_selectClick() {
+    if (current_ < 0 || current_ >= rows_.size()) {
+        return;
+    }
+    chosen_ = true;
+    chosen_id_ = rows_.at(current_).id;
+    chosen_name_ = rows_.at(current_).name;
+    finished_ = true;
+    emit done(true);
+}
+
+void TFM_SELECT_EMPLOYEE::btn_cancelClick() {
+    chosen_ = false;
+    finished_ = true;
+    emit done(false);
+}
+
+void TFM_SELECT_EMPLOYEE::key_pressed(int key) {
+    if (key_bindings_) {
+        key_bindings_(key);
+    }
+}
