@@ -1,0 +1,451 @@
+#include "app/tfm_main.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlQuery>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/db_file_name.h"
+#include "app/sessions.h"
+#include "app/tfm_main_layout.h"
+#include "cloud/cloud_address.h"
+#include "data/c_base.h"
+#include "data/deployment.h"
+#include "data/diag_log.h"
+#include "data/formats.h"
+#include "data/settings_store.h"
+#include "data/start_parameters.h"
+#include "data/tdm_base.h"
+#include "data/workplace.h"
+#include "ui/dialogs.h"
+#include "ui/tfm_logo.h"
+
+namespace {
+// The terminal's local version as the launcher reads it.
+const QString kLocalVersion = QStringLiteral("1,1014");
+
+QDateTime build_time() {
+    const QString stamp = QStringLiteral(__DATE__ " " __TIME__).simplified();
+    return QLocale::c().toDateTime(stamp, "MMM d yyyy HH:mm:ss");
+}
+
+void call(const std::function<void()>& hook) {
+    if (hook) {
+        hook();
+    }
+}
+}  // namespace
+
+bool connect_from_settings(TDM_BASE& base, app_state& state) {
+    QString base_type = read_setting("base_type");
+    if (base_type.isEmpty()) {
+        base_type = "sqlite";
+    }
+    if (base_type == "sqlite") {
+        if (!base.connectToDB("sqlite", {}, {}, {}, {}, {})) {
+            return false;
+        }
+        checkConfigTable(base.dbConnect(), "sqlite");
+        base.connectToLogsDb();
+        write_setting("base_type", "sqlite");
+        return true;
+    }
+    if (base_type == "mysql" || base_type == "mariaDB") {
+        QString database = read_setting("base_name");
+        if (database.isEmpty()) {
+            database = "brisola";
+        }
+        if (!base.connectToDB("mysql", read_setting("base_user_name"), read_setting("server_port"),
+                              read_setting("server"), database, read_setting("base_user_pass"))) {
+            return false;
+        }
+        checkConfigTable(base.dbConnect(), "mysql");
+        state.account_id = get_option("account_id", "0", base.dbConnect()).toInt();
+        base.connectToLogsDb();
+        write_setting("base_type", "mysql");
+        return true;
+    }
+    return false;
+}
+
+TFM_MAIN::TFM_MAIN(app_state& state, ap_config_struct& config, main_screen_services services, QObject* parent)
+    : QObject(parent), state_(state), config_(config), services_(std::move(services)) {
+    setup_timers();
+}
+
+void TFM_MAIN::setup_timers() {
+    struct timer_setup {
+        QTimer* timer;
+        int interval;
+        bool on;
+    };
+    const timer_setup setups[] = {
+        {&Timer, 600000, false},
+        {&tmr_pb, 1000, false},
+        {&Timer_posua, 15000, false},
+        {&tmr_chat, 10000, false},
+        {&TimerReqList, 120000, false},
+        {&TimerChekINet, 60000, false},
+        {&TimerMenuHide, 7000, false},
+        {&TimerReservation, 600000, true},
+        {&TimerTarifEndSession, 600000, true},
+    };
+    for (const timer_setup& setup : setups) {
+        setup.timer->setInterval(setup.interval);
+        if (setup.on) {
+            setup.timer->start();
+        }
+    }
+    connect(&Timer, &QTimer::timeout, this, &TFM_MAIN::TimerTimer);
+    connect(&tmr_pb, &QTimer::timeout, this, &TFM_MAIN::tmr_pbTimer);
+    connect(&tmr_chat, &QTimer::timeout, this, &TFM_MAIN::tmr_chatTimer);
+    connect(&TimerChekINet, &QTimer::timeout, this, &TFM_MAIN::TimerChekINetTimer);
+    connect(&TimerMenuHide, &QTimer::timeout, this, [this] {
+        TimerMenuHide.stop();
+        close_menu();
+    });
+    // The power watchdog, the requests poll and the two reminders come with their own screens; until
+    // then their timers tick without an effect.
+}
+
+void TFM_MAIN::FormCreate() {
+    close_menu();
+    apply_cloud_address(state_);
+    https_visible = state_.use_https;
+    prebeta_visible = state_.prebeta;
+    emit window_mode_changed();
+    state_.version_caption = "Версия от " + format_date_time(build_time());
+    write_setting("local_version", kLocalVersion);
+    if (read_setting("settings_pwd").isEmpty()) {
+        write_setting("settings_pwd", deployment().default_settings_password());
+    }
+    state_.off_sync = read_setting_int("off_sync", 0);
+    disk = check_disk_space(state_.exe_dir, services_.volume);
+    resolve_db_file_name(state_);
+    start_names names;
+    start_parameters(state_, &names);
+    set_outlet_names(names.ap_name, names.wp_name);
+    contact_text = deployment().value("support/contacts").replace("\\n", "\n");
+    emit changed();
+}
+
+bool TFM_MAIN::FormShow() {
+    TimerChekINet.stop();
+    version_label = " Brisola.FrontOffice." + state_.file_version;
+    set_format_settings();
+    if (services_.logo != nullptr) {
+        services_.logo->show_status("Подключение к базе...");
+    }
+    const auto open_database = [this] {
+        if (services_.open_database) {
+            return services_.open_database();
+        }
+        return services_.base != nullptr && connect_from_settings(*services_.base, state_);
+    };
+    if (!open_database()) {
+        return false;
+    }
+    if (services_.logo != nullptr) {
+        services_.logo->show_status("Авторизация в облаке...");
+    }
+    if (services_.sign_in && !services_.sign_in()) {
+        return false;
+    }
+    if (!check_account()) {
+        return false;
+    }
+    if (services_.logo != nullptr) {
+        services_.logo->hide();
+    }
+
+    QSqlDatabase db = services_.base->dbConnect();
+    create_workplace_session(db, state_);
+    is_sync_owner(db, state_);
+    const QString config_error = load_outlet_config(db, state_, config_);
+    if (!config_error.isEmpty()) {
+        Timer.setInterval(1000);
+    } else {
+        services_.base->tmr_check_connTimer();
+    }
+    Timer.start();
+
+    info_label = " " + state_.version_caption + "\r\n Тип базы:" + state_.base_type;
+    Timer_posua.stop();
+    if (read_setting("use_posua") == "1") {
+        Timer_posua.start();
+    }
+    state_.previous_run_unclean = read_setting("NotCorectTerminated") == "1";
+    write_setting("NotCorectTerminated", "1");
+    urv_visible = get_option("m_useurvr", "0", db) == "1";
+    TimerReqList.stop();
+    if (read_setting("RequestListMessage") == "1") {
+        TimerReqList.start();
+    }
+    if (!state_.outlet_data_missing) {
+        bool ok = false;
+        const int rows = chat_rows(&ok);
+        rec_count = ok ? rows : 0;
+        tmr_chat.start();
+        chat_visible = read_setting("chat") == "1";
+    }
+    sync_visible = !((!config_.sync_owner && state_.base_type != "sqlite") || state_.off_sync != 0);
+    cook_visible = read_setting("cook_ready") == "1";
+    TimerChekINet.start();
+    emit changed();
+    emit window_mode_changed();
+    return true;
+}
+
+// Several terminals share a MySQL database; one that belongs to another cloud account is either
+// kept on purpose or left for a database of this account's own.
+bool TFM_MAIN::check_account() {
+    if (state_.base_type != "mysql" || state_.account_id == 0 || state_.cloud_account_id == 0 ||
+        state_.account_id == state_.cloud_account_id) {
+        return true;
+    }
+    if (show_message("Обнаружено не соответсвие данных текущего \"Аккаунта\" с данными в \"Локальной Базе\". "
+                     "Продолжить?",
+                     "dlg")) {
+        return true;
+    }
+    write_setting("base_name", "brisola_" + QString::number(state_.cloud_account_id));
+    return services_.base != nullptr && connect_from_settings(*services_.base, state_);
+}
+
+void TFM_MAIN::FormActivate() {
+    TimerReservation.start();
+    TimerTarifEndSession.start();
+}
+
+void TFM_MAIN::press_key(int key) {
+    if (apply_code_pad_key(code_field, key)) {
+        submit_code();
+        return;
+    }
+    emit changed();
+}
+
+void TFM_MAIN::submit_code() {
+    const QString code = code_field;
+    code_field.clear();
+    emit changed();
+    if (services_.check_password) {
+        services_.check_password(code);
+    }
+}
+
+void TFM_MAIN::choose_role(int interface_code) {
+    if (services_.open_interface) {
+        services_.open_interface(interface_code);
+    }
+}
+
+void TFM_MAIN::key_typed(const QString& text, bool enter, bool in_code_field) {
+    if (!enter) {
+        state_.typed_buffer += text;
+        return;
+    }
+    if (state_.typed_buffer == "exit") {
+        press_close();
+        return;
+    }
+    const QString second_code = deployment().value("security/service_code_2");
+    if (!second_code.isEmpty() && state_.typed_buffer == second_code) {
+        press_settings();
+        return;
+    }
+    if (!in_code_field) {
+        return;
+    }
+    const QString first_code = deployment().value("security/service_code_1");
+    if (!first_code.isEmpty() && state_.typed_buffer == first_code) {
+        toggle_diag_list();
+        return;
+    }
+    submit_code();
+}
+
+void TFM_MAIN::toggle_menu() {
+    menu_open = !menu_open;
+    TimerMenuHide.stop();
+    TimerMenuHide.start();
+    emit changed();
+}
+
+void TFM_MAIN::close_menu() {
+    menu_open = false;
+    emit changed();
+}
+
+void TFM_MAIN::press_close() {
+    close_menu();
+    if (state_.sync_running) {
+        show_message("Дождитесь окончания синхронизации...", QString(), true, false, "4", 3000);
+        return;
+    }
+    code_pad_visible = false;
+    emit changed();
+    bool ended = false;
+    try {
+        ended = exit_steps();
+    } catch (const std::exception& error) {
+        diag_log(QString("Ошибка при выходе из программы... ") + error.what());
+        write_setting("NotCorectTerminated", "1");
+        call(services_.quit);
+        return;
+    }
+    if (!ended) {
+        show_code_pad();
+    }
+}
+
+// False when the exit password was refused.
+bool TFM_MAIN::exit_steps() {
+    if (!services_.ask_exit_password || !services_.ask_exit_password()) {
+        return false;
+    }
+    if (services_.check_cloud && services_.check_cloud()) {
+        call(services_.cloud_logout);
+    }
+    if (services_.base != nullptr) {
+        kill_workplace_session(services_.base->dbConnect(), state_);
+        services_.base->disconnectDB();
+    }
+    resolve_db_file_name(state_);
+    if (config_.switch_off_after_close) {
+        call(services_.shutdown_system);
+    }
+    if (!write_setting("NotCorectTerminated", "0")) {
+        throw std::runtime_error("не удалось записать настройку NotCorectTerminated");
+    }
+    call(services_.quit);
+    return true;
+}
+
+void TFM_MAIN::press_sync() {
+    close_menu();
+    if (!state_.sync_running &&
+        show_message("Внимание! Будет проведена синхронизация данных", "dlg", false, true, "5")) {
+        run_sync_timer_tick();
+    }
+}
+
+void TFM_MAIN::press_settings() {
+    close_menu();
+    role_panel_visible = false;
+    code_pad_visible = false;
+    emit changed();
+    call(services_.open_settings);
+    code_pad_visible = true;
+    chat_visible = read_setting("chat") == "1" && config_.m_usechats;
+    cook_visible = read_setting("cook_ready") == "1";
+    https_visible = state_.use_https;
+    emit changed();
+    emit window_mode_changed();
+}
+
+void TFM_MAIN::press_chat() {
+    close_menu();
+    chat_badge.clear();
+    bool ok = false;
+    const int rows = chat_rows(&ok);
+    if (ok) {
+        rec_count = rows;
+    }
+    emit changed();
+}
+
+void TFM_MAIN::toggle_diag_list() {
+    diag_list_visible = !diag_list_visible;
+    emit changed();
+}
+
+void TFM_MAIN::run_sync_timer_tick() {
+    TimerTimer();
+}
+
+void TFM_MAIN::show_role_panel(const QList<role_entry>& entries) {
+    roles = entries;
+    role_panel_visible = true;
+    code_pad_visible = false;
+    emit changed();
+}
+
+void TFM_MAIN::hide_role_panel() {
+    role_panel_visible = false;
+    emit changed();
+}
+
+void TFM_MAIN::show_code_pad() {
+    code_pad_visible = true;
+    emit changed();
+}
+
+void TFM_MAIN::set_outlet_names(const QString& outlet, const QString& workplace) {
+    outlet_name = outlet;
+    workplace_name = workplace;
+    emit changed();
+}
+
+void TFM_MAIN::TimerTimer() {
+    Timer.stop();
+    if (read_setting("lag_sync").isEmpty() && services_.base != nullptr) {
+        // A terminal that never recorded a lagging synchronisation reloads remains and items in full.
+        QSqlDatabase db = services_.base->dbConnect();
+        if (services_.base->begin_transaction()) {
+            if (set_option("temp_remains_dt", "", db) && set_option("s_items", "", db)) {
+                services_.base->commit_transaction();
+                write_setting("lag_sync", "0");
+            } else {
+                services_.base->rollback_transaction();
+            }
+        }
+    }
+    if (screen_visible) {
+        call(services_.start_sync);
+    }
+    Timer.start();
+}
+
+void TFM_MAIN::tmr_pbTimer() {
+    tmr_pb.stop();
+    progress_value = progress_value + 1 > progress_max ? 0 : progress_value + 1;
+    emit changed();
+    tmr_pb.start();
+}
+
+int TFM_MAIN::chat_rows(bool* ok) const {
+    *ok = false;
+    if (services_.base == nullptr) {
+        return 0;
+    }
+    QSqlQuery query(services_.base->dbConnect());
+    if (!query.exec("SELECT COUNT(*) FROM chat") || !query.next()) {
+        return 0;
+    }
+    *ok = true;
+    return query.value(0).toInt();
+}
+
+void TFM_MAIN::tmr_chatTimer() {
+    if (read_setting("chat") != "1") {
+        return;
+    }
+    bool ok = false;
+    const int rows = chat_rows(&ok);
+    if (!ok || rows == rec_count) {
+        return;
+    }
+    chat_badge = QString::number(std::abs(rows - rec_count));
+    rec_count = rows;
+    emit changed();
+}
+
+void TFM_MAIN::TimerChekINetTimer() {
+    if (!services_.check_cloud) {
+        return;
+    }
+    no_internet_visible = !services_.check_cloud();
+    emit changed();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+#include "app/disk_space.h"
+#include "app/main_screen_port.h"
+#include "data/app_state.h"
+#include "data/outlet_config.h"
+
+class TDM_BASE;
+class TFM_LOGO;
+
+// What the main screen needs from the rest of the program. Unset hooks do nothing (or refuse, for
+// the questions), so a test sets only what it looks at.
+struct main_screen_services {
+    TDM_BASE* base = nullptr;
+    TFM_LOGO* logo = nullptr;
+    std::function<bool()> open_database;                      // default: connect_from_settings
+    std::function<bool()> sign_in;                            // workplace sign-in at start-up
+    std::function<bool(const QString& code)> check_password;  // code entry
+    std::function<void(int interface_code)> open_interface;   // a role chosen on the role panel
+    std::function<bool()> ask_exit_password;                  // the outlet password "pwdexit"
+    std::function<bool()> check_cloud;                        // the cloud connection check
+    std::function<void()> cloud_logout;                       // log out and forget the stored cookies
+    std::function<void()> start_sync;
+    std::function<void()> open_settings;  // asks its password and opens the settings
+    std::function<void()> shutdown_system;
+    std::function<void()> quit;  // ends the event loop
+    volume_space_source volume = platform_volume_space;
+};
+
+// The main screen: start-up steps, the code pad, the side menu, the status labels and the timers
+// of the background duties. Its view renders these fields and forwards input.
+class TFM_MAIN : public QObject, public MainScreenPort {
+    Q_OBJECT
+public:
+    TFM_MAIN(app_state& state, ap_config_struct& config, main_screen_services services,
+             QObject* parent = nullptr);
+
+    static constexpr const char* kCaption = "Brisola Фронт-Офис";
+
+    void FormCreate();
+    // False when the database or the sign-in failed: the process must end.
+    bool FormShow();
+    // The screen became active again.
+    void FormActivate();
+
+    // Code pad and keyboard.
+    void press_key(int key);
+    void submit_code();
+    void choose_role(int interface_code);
+    // A key typed while the main screen has focus; `in_code_field` when the code field had it.
+    void key_typed(const QString& text, bool enter, bool in_code_field);
+
+    // Side menu.
+    void toggle_menu();
+    void close_menu();
+    void press_close();
+    void press_sync();
+    void press_settings() override;
+    void press_chat();
+
+    // MainScreenPort.
+    void toggle_diag_list() override;
+    void run_sync_timer_tick() override;
+    void show_role_panel(const QList<role_entry>& roles) override;
+    void hide_role_panel() override;
+    void show_code_pad() override;
+
+    void set_outlet_names(const QString& outlet_name, const QString& workplace_name);
+
+    // Rendered state.
+    QString code_field;
+    bool code_pad_visible = true;
+    bool role_panel_visible = false;
+    QList<role_entry> roles;
+    bool menu_open = false;
+    bool diag_list_visible = false;
+    bool https_visible = false;
+    bool prebeta_visible = false;
+    bool no_internet_visible = false;
+    disk_space_report disk;
+    QString outlet_name;
+    QString workplace_name;
+    QString version_label;
+    QString info_label;
+    QString contact_text;
+    QString partner_text;  // non-empty: the partner panel replaces the contact panel
+    bool sync_visible = true;
+    bool settings_visible = true;
+    bool urv_visible = false;
+    bool cook_visible = false;
+    bool chat_visible = false;
+    QString chat_badge;
+    bool progress_visible = false;
+    int progress_value = 0;
+    int progress_max = 100;
+    int rec_count = 0;
+
+    // The timers; each long tick switches its timer off while it works.
+    QTimer Timer;
+    QTimer tmr_pb;
+    QTimer Timer_posua;
+    QTimer tmr_chat;
+    QTimer TimerReqList;
+    QTimer TimerChekINet;
+    QTimer TimerMenuHide;
+    QTimer TimerReservation;
+    QTimer TimerTarifEndSession;
+
+    bool screen_visible = true;  // the view keeps this up to date
+
+signals:
+    void changed();
+    void window_mode_changed();
+
+private:
+    void setup_timers();
+    void TimerTimer();
+    void tmr_pbTimer();
+    void tmr_chatTimer();
+    void TimerChekINetTimer();
+    bool check_account();
+    int chat_rows(bool* ok) const;
+    bool exit_steps();
+
+    app_state& state_;
+    ap_config_struct& config_;
+    main_screen_services services_;
+};
+
+// Opens the database named by the settings, makes sure c_base and the log database exist and
+// records the dialect. A first run (no "base_type") uses SQLite in the program folder.
+bool connect_from_settings(TDM_BASE& base, app_state& state);
