@@ -6,6 +6,7 @@
 #include "app/instance_lock.h"
 #include "app/operator_login.h"
 #include "app/rights.h"
+#include "app/sessions.h"
 #include "app/startup_sign_in.h"
 #include "app/tfm_login_view.h"
 #include "app/tfm_main.h"
@@ -100,6 +101,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     apply_window_mode(&view);
+
+    // Online marks: the workplace every minute, the employee every two minutes while a role is open.
+    QObject::connect(&base.tmr_update_w_session, &QTimer::timeout, &base,
+                     [&] { create_workplace_session(base.dbConnect(), state); });
+    QObject::connect(&base.tmr_upd_emp, &QTimer::timeout, &base, [&] {
+        if (state.interface > 0) {
+            create_employee_session(base.dbConnect(), state);
+        }
+    });
+    base.tmr_update_w_session.start();
+    base.tmr_upd_emp.start();
+
     const int code = app.exec();
     base.disconnectDB();
     return code;
