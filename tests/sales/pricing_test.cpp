@@ -23,7 +23,7 @@ private:
     std::map<int, position_discount> rows_;
 };
 
-struct order_spec {
+struct order_setup {
     int discount = 0;
     int service = 0;
     int old_discount = -1;
@@ -33,7 +33,7 @@ struct order_spec {
     int use_position = 0;
 };
 
-struct line_spec {
+struct line_setup {
     double count;
     double price;
     int discount = 0;  // the line's percents as they stand before the pass
@@ -52,36 +52,36 @@ struct line_amounts {
 
 struct recalc_case {
     const char* name;
-    order_spec order;
-    std::vector<line_spec> lines;
+    order_setup order;
+    std::vector<line_setup> lines;
     std::vector<line_amounts> expected;
     std::map<int, position_discount> positions = {};
 };
 
-order_header_struct header_of(const order_spec& spec) {
+order_header_struct header_of(const order_setup& setup) {
     order_header_struct header;
     header.discount_id = 3;
-    header.discount_percent = spec.discount;
-    header.service_percent = spec.service;
-    header.old_discount = spec.old_discount;
-    header.old_service = spec.old_service;
-    header.use_sum_discount = spec.use_sum;
-    header.sum_value = spec.sum_value;
-    header.use_position_discount = spec.use_position;
+    header.discount_percent = setup.discount;
+    header.service_percent = setup.service;
+    header.old_discount = setup.old_discount;
+    header.old_service = setup.old_service;
+    header.use_sum_discount = setup.use_sum;
+    header.sum_value = setup.sum_value;
+    header.use_position_discount = setup.use_position;
     return header;
 }
 
 // Lines as the sales screen holds them after adding: sums already count x price.
-order_table_type lines_of(const std::vector<line_spec>& specs) {
+order_table_type lines_of(const std::vector<line_setup>& setups) {
     order_table_type lines;
-    for (const line_spec& spec : specs) {
+    for (const line_setup& setup : setups) {
         order_table_struct line;
-        line.item_id = spec.item_id;
-        line.count = spec.count;
-        line.price = spec.price;
-        line.sum = round_to_cents(spec.count * spec.price);
-        line.discount_percent = spec.discount;
-        line.service_percent = spec.service;
+        line.item_id = setup.item_id;
+        line.count = setup.count;
+        line.price = setup.price;
+        line.sum = round_to_cents(setup.count * setup.price);
+        line.discount_percent = setup.discount;
+        line.service_percent = setup.service;
         lines.push_back(line);
     }
     return lines;
