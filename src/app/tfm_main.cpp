@@ -241,6 +241,25 @@ void TFM_MAIN::choose_role(int interface_code) {
     }
 }
 
+bool TFM_MAIN::role_panel_key(int key) {
+    if (!role_panel_visible) {
+        return false;
+    }
+    if (key == Qt::Key_Escape) {
+        hide_role_panel();
+        show_code_pad();
+        return true;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+        const int position = key - Qt::Key_0;
+        if (position <= roles.size()) {
+            choose_role(roles.at(position - 1).interface_code);
+        }
+        return true;
+    }
+    return false;
+}
+
 void TFM_MAIN::key_typed(const QString& text, bool enter, bool in_code_field) {
     if (!enter) {
         state_.typed_buffer += text;

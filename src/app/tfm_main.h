@@ -55,6 +55,9 @@ public:
     void choose_role(int interface_code);
     // A key typed while the main screen has focus; `in_code_field` when the code field had it.
     void key_typed(const QString& text, bool enter, bool in_code_field);
+    // While the role panel is shown, a digit 1-9 opens the role at that position and Escape goes back
+    // to the code pad. True when the key was taken.
+    bool role_panel_key(int key);
 
     // Side menu.
     void toggle_menu();

@@ -207,6 +207,9 @@ void TFM_MAIN_View::layout_menu() {
 bool TFM_MAIN_View::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (controller_.role_panel_key(key->key())) {
+            return true;
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter) {
             controller_.code_field = code_edit_->text();

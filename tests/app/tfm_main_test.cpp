@@ -261,6 +261,33 @@ TEST_F(MainScreenTest, ServiceCodesAtTheStart) {
     }
 }
 
+TEST_F(MainScreenTest, RolePanelTakesDigitsByPositionAndEscapeReturnsToThePad) {
+    main_screen_services with_roles = services();
+    QList<int> opened;
+    with_roles.open_interface = [&](int code) { opened << code; };
+    TFM_MAIN screen(state, config, with_roles);
+    EXPECT_FALSE(screen.role_panel_key(Qt::Key_1)) << "digits belong to the code field while no panel shows";
+
+    screen.show_role_panel({{2, "Кассир", 105, "Ирина"}, {3, "Официант", 105, "Ирина"}, {5, "Администратор зала", 105, "Ирина"}});
+    const struct {
+        int key;
+        bool taken;
+        QList<int> opened;
+    } cases[] = {
+        {Qt::Key_3, true, {5}},
+        {Qt::Key_1, true, {5, 2}},
+        {Qt::Key_4, true, {5, 2}},  // no fourth role: taken, nothing opens
+        {Qt::Key_A, false, {5, 2}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(screen.role_panel_key(c.key), c.taken) << c.key;
+        EXPECT_EQ(opened, c.opened) << c.key;
+    }
+    EXPECT_TRUE(screen.role_panel_key(Qt::Key_Escape));
+    EXPECT_FALSE(screen.role_panel_visible);
+    EXPECT_TRUE(screen.code_pad_visible);
+}
+
 TEST_F(MainScreenTest, ExitWaitsForARunningSynchronisation) {
     TFM_MAIN screen(state, config, services());
     state.sync_running = true;
