@@ -8,6 +8,7 @@
 #include "data/diag_lines.h"
 #include "data/settings_store.h"
 #include "data/workplace.h"
+#include "support/cloud_db_fixture.h"
 #include "support/db_fixture.h"
 #include "support/simulator_fixture.h"
 
@@ -17,16 +18,13 @@ const QString kLoginPath = "/login_ajax.php";
 const QString kOfflineSignIn = "Ошибка при проверке соединения с аккаунтом... ";
 
 // A terminal signing in to the simulated cloud over HTTPS, on either database engine.
-class CloudLoginTest : public DbTest {
+class CloudLoginTest : public CloudDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        set_up_cloud(SimulatorFixture::https);
+        if (!ready()) {
             return;
         }
-        state.base_type = on_mariadb() ? "mysql" : "sqlite";
-        ASSERT_NE(checkConfigTable(db(), state.base_type), config_table_state::failed);
-        ASSERT_TRUE(sim.start(SimulatorFixture::https)) << sim.error().toStdString();
         restart_terminal();
         DiagList::instance().clear();
     }
@@ -72,7 +70,6 @@ protected:
     }
 
     const demo_login cafe = demo_account::cafe();
-    SimulatorFixture sim;
     std::unique_ptr<TDM_HTTP> http;
     QStringList labels;
 };

@@ -5,22 +5,20 @@
 
 #include "cloud/tdm_http.h"
 #include "data/c_base.h"
+#include "support/cloud_db_fixture.h"
 #include "support/db_fixture.h"
 #include "support/simulator_fixture.h"
 
 namespace {
 const QString kCheckPath = "/front/php_local/answerToCheckConnection.php";
 
-class SharedCookieJarTest : public DbTest {
+class SharedCookieJarTest : public CloudDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        set_up_cloud(SimulatorFixture::http);
+        if (!ready()) {
             return;
         }
-        state.base_type = on_mariadb() ? "mysql" : "sqlite";
-        ASSERT_NE(checkConfigTable(db(), state.base_type), config_table_state::failed);
-        ASSERT_TRUE(sim.start(SimulatorFixture::http)) << sim.error().toStdString();
         state.cloud_base = sim.base_url();
         http = std::make_unique<TDM_HTTP>(state);
     }
@@ -29,7 +27,6 @@ protected:
         DbTest::TearDown();
     }
 
-    SimulatorFixture sim;
     std::unique_ptr<TDM_HTTP> http;
 };
 BRISOLA_ON_ENGINES(SharedCookieJarTest);

@@ -16,6 +16,7 @@
 #include "cloud/tdm_sync.h"
 #include "data/c_base.h"
 #include "data/diag_log.h"
+#include "support/cloud_db_fixture.h"
 #include "support/db_fixture.h"
 #include "support/simulator_fixture.h"
 
@@ -23,16 +24,13 @@
 // the synchronisation thread has it.
 namespace {
 
-class SyncTest : public DbTest {
+class SyncTest : public CloudDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        set_up_cloud(SimulatorFixture::http);
+        if (!ready()) {
             return;
         }
-        state.base_type = on_mariadb() ? "mysql" : "sqlite";
-        ASSERT_NE(checkConfigTable(db(), state.base_type), config_table_state::failed);
-        ASSERT_TRUE(sim.start(SimulatorFixture::http)) << sim.error().toStdString();
         state.cloud_base = sim.base_url();
         state.cloud_suffix.clear();
         http = std::make_unique<TDM_HTTP>(state);
@@ -69,7 +67,6 @@ protected:
         return exec_on(cloud_connection.db(), sql, values);
     }
 
-    SimulatorFixture sim;
     std::unique_ptr<TDM_HTTP> http;
     DbConnection thread_connection;
     DbConnection cloud_connection;
