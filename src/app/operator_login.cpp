@@ -164,7 +164,7 @@ bool OperatorLogin::choose_employee(const QString& code) {
         return false;
     }
     if (!has_row(db, "SELECT id FROM t_employee_workplace WHERE employeeid = ? AND wpid = ?",
-                 {employee_id, state_.wpid})) {
+                 {employee_id, state_.wpid.load()})) {
         show_message("Сотрудник не может работать на данном рабочем месте!", kWorkplaceHelp);
         return false;
     }
@@ -181,7 +181,7 @@ bool OperatorLogin::choose_employee(const QString& code) {
                           "JOIN t_employee_workplace ew ON ew.employeeid = ei.employeeid "
                           "JOIN s_employee e ON e.id = ei.employeeid "
                           "WHERE ei.employeeid = ? AND si.value > 1 AND ew.wpid = ? ORDER BY si.value",
-                          {employee_id, state_.wpid});
+                          {employee_id, state_.wpid.load()});
     roles_.clear();
     while (roles.next()) {
         roles_.append(role_entry{roles.value(0).toInt(), roles.value(1).toString(), roles.value(2).toInt(),

@@ -82,7 +82,7 @@ bool EmployeeRights::get_pwd_result(const QString& password_name, const QString&
     }
     QSqlQuery query(base_.dbConnect());
     if (!exec_bound(query, QString("SELECT %1 FROM s_automated_point WHERE id = ?").arg(password_name),
-                    {state_.idap})) {
+                    {state_.idap.load()})) {
         diag_log("Ошибка выполнения запроса " + sql_error_text(query.lastError()));
         return false;
     }

@@ -16,10 +16,10 @@ void mark_workplace(QSqlDatabase db, const app_state& state, int online) {
         exec_bound(
             query,
             "UPDATE t_workplace SET isonline = ?, lastaction = UNIX_TIMESTAMP(now()) WHERE workplaceid = ?",
-            {online, state.wpid});
+            {online, state.wpid.load()});
     } else {
         exec_bound(query, "UPDATE t_workplace SET isonline = ?, lastaction = ? WHERE workplaceid = ?",
-                   {online, clock_now().toSecsSinceEpoch(), state.wpid});
+                   {online, clock_now().toSecsSinceEpoch(), state.wpid.load()});
     }
 }
 

@@ -201,7 +201,7 @@ bool TFM_MAIN::FormShow() {
 // kept on purpose or left for a database of this account's own.
 bool TFM_MAIN::check_account() {
     if (state_.base_type != "mysql" || state_.account_id == 0 || state_.cloud_account_id == 0 ||
-        state_.account_id == state_.cloud_account_id) {
+        state_.account_id == state_.cloud_account_id.load()) {
         return true;
     }
     if (show_message("Обнаружено не соответсвие данных текущего \"Аккаунта\" с данными в \"Локальной Базе\". "
@@ -209,7 +209,7 @@ bool TFM_MAIN::check_account() {
                      "dlg")) {
         return true;
     }
-    write_setting("base_name", "brisola_" + QString::number(state_.cloud_account_id));
+    write_setting("base_name", "brisola_" + QString::number(state_.cloud_account_id.load()));
     return services_.base != nullptr && connect_from_settings(*services_.base, state_);
 }
 

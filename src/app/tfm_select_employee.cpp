@@ -17,7 +17,7 @@ bool TFM_SELECT_EMPLOYEE::load() {
     QString sql =
         "SELECT e.id, e.name FROM s_employee e WHERE e.isuser = 1 AND e.mark_deleted = 0 "
         "AND EXISTS (SELECT 1 FROM t_employee_workplace ew WHERE ew.employeeid = e.id AND ew.wpid = ?)";
-    QVariantList values = {state_.wpid};
+    QVariantList values = {state_.wpid.load()};
     if (!role_ids_.isEmpty()) {
         QStringList marks;
         for (const int role : role_ids_) {

@@ -9,10 +9,12 @@ struct app_state {
     QString exe_dir;       // folder of the executable, no trailing separator
     QString db_file_name;  // SQLite file name inside exe_dir
     QString base_type;     // "sqlite" or "mysql"
-    int idap = 0;
-    int wpid = 0;
+    // The outlet, workplace and cloud account ids are refreshed by the synchronisation thread's
+    // connection check while the user-interface thread reads them.
+    std::atomic<int> idap{0};
+    std::atomic<int> wpid{0};
     int account_id = 0;
-    int cloud_account_id = 0;
+    std::atomic<int> cloud_account_id{0};
     int emp_id = 0;
     QString emp_name;
     int interface = 0;

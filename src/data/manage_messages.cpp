@@ -29,8 +29,8 @@ QString insert_message(QSqlDatabase db, int workplace_id, int change_id, const Q
 void TDM_WORK_BASE::addNewManageMsg(const QString& text) {
     QSqlDatabase db = base_.dbConnect();
     // The manager sees which outlet wrote; a missing outlet row still lets the notice through.
-    const QString title = get_value_by_id("name", "s_automated_point", db, "<LOST>", state_.idap);
-    const QString error = insert_message(db, state_.wpid, base_.get_change_id(), title, text);
+    const QString title = get_value_by_id("name", "s_automated_point", db, "<LOST>", state_.idap.load());
+    const QString error = insert_message(db, state_.wpid.load(), base_.get_change_id(), title, text);
     if (!error.isEmpty()) {
         diag_log("Ошибка при создании для управляющего " + error);
     }

@@ -309,7 +309,7 @@ QString load_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& 
     config.sync_owner = is_sync_owner(db, state);
 
     QSqlQuery row(db);
-    if (!exec_bound(row, kOutletQuery, {state.idap})) {
+    if (!exec_bound(row, kOutletQuery, {state.idap.load()})) {
         diag_log("Ошибка загрузки конфигураций программы. Возможна нужна синхронизация. " +
                  sql_error_text(row.lastError()));
     }
@@ -328,7 +328,7 @@ QString load_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& 
     read_time_tracking(db, idpointurv, config);
     prepare_fiscal_drivers(db, config);
     read_device_flags(config);
-    config.allowdividepaytype = read_allowdividepaytype(db, state.idap);
+    config.allowdividepaytype = read_allowdividepaytype(db, state.idap.load());
     read_remains_flag(db, config);
     state.outlet_data_missing = false;
     return QString();

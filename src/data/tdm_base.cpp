@@ -422,7 +422,7 @@ bool TDM_BASE::rollback_transaction() {
 int TDM_BASE::get_change_id() {
     QSqlQuery query(dbConnect());
     query.prepare("SELECT id FROM d_changes WHERE idautomated_point = :idap ORDER BY id DESC LIMIT 1");
-    query.bindValue(":idap", state_.idap);
+    query.bindValue(":idap", state_.idap.load());
     if (!query.exec()) {
         diag_log("Ошибка при получении текущей смены " + error_text(query.lastError()));
         return 0;
@@ -433,7 +433,7 @@ int TDM_BASE::get_change_id() {
 int TDM_BASE::get_change_idlink() {
     QSqlQuery query(dbConnect());
     query.prepare("SELECT idlink FROM d_changes WHERE idautomated_point = :idap ORDER BY id DESC LIMIT 1");
-    query.bindValue(":idap", state_.idap);
+    query.bindValue(":idap", state_.idap.load());
     if (!query.exec() || !query.next() || query.value(0).isNull()) {
         return 0;
     }

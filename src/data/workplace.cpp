@@ -70,7 +70,7 @@ QVariant sealed_token(const QString& token) {
 QSqlError insert_or_update(QSqlDatabase db, const app_state& state, const offline_login& login,
                            const QString& digest) {
     QSqlQuery find(db);
-    if (!exec_bound(find, "SELECT count(*) FROM t_workplace WHERE workplaceid = ?", {state.wpid}) ||
+    if (!exec_bound(find, "SELECT count(*) FROM t_workplace WHERE workplaceid = ?", {state.wpid.load()}) ||
         !find.next()) {
         return find.lastError();
     }
@@ -79,13 +79,13 @@ QSqlError insert_or_update(QSqlDatabase db, const app_state& state, const offlin
         exec_bound(write,
                    "INSERT INTO t_workplace (workplaceid, login, password, cashid, bankid, typeinoutid) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
-                   {state.wpid, login.login, digest, login.cashid, login.bankid, login.typeinoutid});
+                   {state.wpid.load(), login.login, digest, login.cashid, login.bankid, login.typeinoutid});
     } else {
         exec_bound(write,
                    "UPDATE t_workplace SET login = ?, password = ?, cashid = ?, bankid = ?, typeinoutid = ?, "
                    "use_webkassa = ?, smartpay_token = ? WHERE workplaceid = ?",
                    {login.login, digest, login.cashid, login.bankid, login.typeinoutid,
-                    login.use_webkassa ? 1 : 0, sealed_token(login.smartpay_token), state.wpid});
+                    login.use_webkassa ? 1 : 0, sealed_token(login.smartpay_token), state.wpid.load()});
     }
     return write.lastError();
 }
@@ -100,7 +100,7 @@ QSqlError create_and_insert(QSqlDatabase db, const app_state& state, const offli
     exec_bound(insert,
                "INSERT INTO t_workplace (workplaceid, login, password, cashid, bankid, smartpay_token, "
                "typeinoutid) VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {state.wpid, login.login, digest, login.cashid, login.bankid,
+               {state.wpid.load(), login.login, digest, login.cashid, login.bankid,
                 sealed_token(login.smartpay_token), login.typeinoutid});
     return insert.lastError();
 }
@@ -145,7 +145,7 @@ bool save_offline_pass(QSqlDatabase db, const app_state& state, const offline_lo
         diag_log(sql_error_text(error));
         return false;
     }
-    write_setting("workplace", QString::number(state.wpid));
+    write_setting("workplace", QString::number(state.wpid.load()));
     return true;
 }
 
@@ -192,7 +192,7 @@ bool is_sync_owner(QSqlDatabase db, const app_state& state) {
     QString value;
     switch (find_option("who_sync", db, &value)) {
         case option_lookup::missing:
-            set_sync_owner(db, state.wpid);
+            set_sync_owner(db, state.wpid.load());
             return true;
         case option_lookup::found:
             break;
@@ -201,7 +201,7 @@ bool is_sync_owner(QSqlDatabase db, const app_state& state) {
     }
     bool ok = false;
     const int owner = value.toInt(&ok);
-    return (ok ? owner : 0) == state.wpid;
+    return (ok ? owner : 0) == state.wpid.load();
 }
 
 void set_sync_owner(QSqlDatabase db, int wpid) {

@@ -94,7 +94,7 @@ QString TDM_WORK_BASE::take_current_shift(int* change_id, int* closed) {
     }
     QSqlQuery* shift =
         run("SELECT id, closed FROM d_changes WHERE idautomated_point = ? ORDER BY id DESC LIMIT 1",
-            {state_.idap}, &error);
+            {state_.idap.load()}, &error);
     if (!shift) {
         return error;
     }

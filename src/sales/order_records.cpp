@@ -16,8 +16,8 @@ void reset_order_header(order_header_struct& header, const app_state& state, con
     header.client_id = config.cash_client_id;
     header.guest_count = 1;
     header.type_price_id = std::max(config.sell_price_id, 0);
-    header.idap = state.idap;
-    header.wpid = state.wpid;
+    header.idap = state.idap.load();
+    header.wpid = state.wpid.load();
     header.old_discount = kept_old_discount;
     header.old_service = kept_old_service;
     switch (state.interface) {

@@ -132,8 +132,8 @@ QString TDM_WORK_BASE::insert_header(const order_header_struct& header, order_ta
                        header.discount_sum,
                        header.guest_count,
                        header.total_sum,
-                       state_.idap,
-                       state_.wpid,
+                       state_.idap.load(),
+                       state_.wpid.load(),
                        header.note,
                        barcode.isEmpty() ? null_text() : QVariant(barcode),
                        header.service_sum};

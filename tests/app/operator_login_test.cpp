@@ -100,7 +100,7 @@ protected:
         }
     }
     void open_shift() {
-        exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, 0)", {state.idap});
+        exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, 0)", {state.idap.load()});
     }
 
     QStringList action_log() {
@@ -235,7 +235,7 @@ TEST_P(OperatorLoginTest, ClosedShiftLetsOnlyNonSellingRolesIn) {
         int code;
         bool opens;
     } cases[] = {{2, true}, {14, true}, {18, true}, {3, false}, {4, false}, {8, false}};
-    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, 1)", {state.idap});
+    exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, 1)", {state.idap.load()});
     add_employee(9, "Сидоров", "4004", {2, 3, 4, 8, 14, 18});
     OperatorLogin login(*base, state, config, screen);
     ASSERT_TRUE(login.checkPassword("4004"));

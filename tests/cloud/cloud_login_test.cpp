@@ -104,9 +104,9 @@ TEST_P(CloudLoginTest, PasswordLoginStoresIdentitySwitchesCookiesAndTheOfflineRe
     }
     EXPECT_EQ(module_values, QStringList({"1", "1", "1", "1", "1", "1", "0", "0"}));
 
-    EXPECT_EQ(state.idap, 1);
-    EXPECT_EQ(state.wpid, 11);
-    EXPECT_EQ(state.cloud_account_id, 501);
+    EXPECT_EQ(state.idap.load(), 1);
+    EXPECT_EQ(state.wpid.load(), 11);
+    EXPECT_EQ(state.cloud_account_id.load(), 501);
     const cloud_identity id = http->identity();
     EXPECT_EQ(id.account_name, "Демонстрационный аккаунт");
     EXPECT_EQ(id.partner_name, "ТОО \"Демо-Партнёр\"");
@@ -148,7 +148,7 @@ TEST_P(CloudLoginTest, IdentityRefreshWritesOnlyTheAccountIdAndFullCheckWritesTh
     }
     EXPECT_EQ(count_rows("t_workplace"), 0);
     EXPECT_TRUE(labels.isEmpty());
-    EXPECT_EQ(std::make_tuple(state.idap, state.wpid, state.cloud_account_id), std::make_tuple(1, 11, 501));
+    EXPECT_EQ(std::make_tuple(state.idap.load(), state.wpid.load(), state.cloud_account_id.load()), std::make_tuple(1, 11, 501));
     EXPECT_EQ(http->identity().ap_name, "Кафе Берёзка");
 
     // Nothing remembered: the full check stores everything but an offline record with empty credentials.
@@ -178,7 +178,7 @@ TEST_P(CloudLoginTest, FailedCheckKeepsThePreviousIdentity) {
 
     EXPECT_EQ(labels, QStringList({"Кафе Берёзка|Касса кафе", "Кафе Берёзка|Касса кафе"}));
     EXPECT_EQ(http->identity().apid, 1);
-    EXPECT_EQ(state.wpid, 11);
+    EXPECT_EQ(state.wpid.load(), 11);
     EXPECT_EQ(diag_texts().filter("Ошибка при проверке"), QStringList({kOfflineSignIn, kOfflineSignIn}))
         << "a refusal and an empty reply are failures, not errors";
 }
@@ -193,7 +193,7 @@ TEST_P(CloudLoginTest, CookieLoginWithTheStoredJar) {
     EXPECT_TRUE(lines.contains("Авторизация по печенью Удалась..."));
     ASSERT_EQ(lines.filter("bo_session=").size(), 1);
     EXPECT_TRUE(lines.filter("bo_session=").first().startsWith("bo_session=***; path=/"));
-    EXPECT_EQ(state.wpid, 11);
+    EXPECT_EQ(state.wpid.load(), 11);
 
     // A count that is not a number loads nothing, and the check still asks the cloud.
     ASSERT_TRUE(write_setting("cookie_count", "два"));
@@ -244,7 +244,7 @@ TEST_P(CloudLoginTest, RefusalIsFinalWhateverItsWords) {
         } else {
             EXPECT_EQ(get_json_value(response, "message"), QString::fromUtf8(c.message));
         }
-        EXPECT_EQ(state.wpid, 0) << c.message;
+        EXPECT_EQ(state.wpid.load(), 0) << c.message;
         EXPECT_FALSE(diag_texts().contains(kOfflineSignIn)) << c.message;
         EXPECT_TRUE(diag_texts().contains("Авторизация провалилась! Аккаунт: " + cafe.login));
     }
@@ -264,7 +264,7 @@ TEST_P(CloudLoginTest, NoReplyFallsBackToTheOfflineRecord) {
     QString response = "left over";
     EXPECT_TRUE(login(cafe, &response));
     EXPECT_EQ(response, "");
-    EXPECT_EQ(state.wpid, 11);
+    EXPECT_EQ(state.wpid.load(), 11);
     EXPECT_EQ(labels, QStringList({"Кафе Берёзка|Касса кафе"}));
     EXPECT_FALSE(login({cafe.login, "wrong"}, &response));
     EXPECT_EQ(response, "Неверный логин или пароль!");
@@ -291,7 +291,7 @@ TEST_P(CloudLoginTest, AcceptedLoginWithAFailingCheck) {
     response = "left over";
     EXPECT_TRUE(login(cafe, &response)) << "the workplace is known: it works on offline";
     EXPECT_EQ(response, "");
-    EXPECT_EQ(state.wpid, 11);
+    EXPECT_EQ(state.wpid.load(), 11);
     EXPECT_TRUE(diag_texts().contains("Авторизация прошла успешно! Аккаунт: " + cafe.login));
 }
 

@@ -43,7 +43,7 @@ BRISOLA_ON_ENGINES(OfflineAuthTest);
 TEST_P(OfflineAuthTest, MatchingRecordSignsInAndShowsTheRememberedNames) {
     remember_workplace();
     EXPECT_EQ(sign_in("cafe1.demo", "pw-1"), "ok");
-    EXPECT_EQ(state.wpid, 34);
+    EXPECT_EQ(state.wpid.load(), 34);
     EXPECT_EQ(shown, QStringList({"Кафе", "Касса 1"}));
     EXPECT_EQ(diag_texts(), QStringList({"Ошибка при проверке соединения с аккаунтом... "}));
 }
@@ -67,7 +67,7 @@ TEST_P(OfflineAuthTest, RefusalsSayWhy) {
         EXPECT_EQ(sign_in(QString::fromUtf8(c.login), c.password), QString::fromUtf8(c.answer)) << c.login;
         EXPECT_TRUE(shown.isEmpty());
     }
-    EXPECT_EQ(state.wpid, 0);
+    EXPECT_EQ(state.wpid.load(), 0);
 }
 
 TEST_P(OfflineAuthTest, MissingRecordTableIsAFirstRun) {

@@ -136,8 +136,8 @@ TEST_P(WorkplaceTest, OutletAndWorkplaceIdsRoundTrip) {
 
     app_state fresh;
     get_IDAP_WPID(db(), fresh);
-    EXPECT_EQ(fresh.idap, 7);
-    EXPECT_EQ(fresh.wpid, 5);
+    EXPECT_EQ(fresh.idap.load(), 7);
+    EXPECT_EQ(fresh.wpid.load(), 5);
 
     write_IDAP_WPID(db(), 8, 6);  // a workplace without a stored record keeps the old file name
     EXPECT_EQ(read_setting("sqlite_base_name"), "kafe.demo");
@@ -146,8 +146,8 @@ TEST_P(WorkplaceTest, OutletAndWorkplaceIdsRoundTrip) {
     set_option("idap", "x", db());
     write_setting("workplace", "");
     get_IDAP_WPID(db(), fresh);
-    EXPECT_EQ(fresh.idap, 7) << "unreadable values leave the ids as they are";
-    EXPECT_EQ(fresh.wpid, 5);
+    EXPECT_EQ(fresh.idap.load(), 7) << "unreadable values leave the ids as they are";
+    EXPECT_EQ(fresh.wpid.load(), 5);
 }
 
 TEST_P(WorkplaceTest, LoginLookupFailureIsShown) {

@@ -27,7 +27,7 @@ TEST_P(ConcurrentOrdersTest, TerminalsSavingAtOnceNeverShareAVisibleNumber) {
         auto t = std::make_unique<terminal>();
         t->state.exe_dir = state.exe_dir;
         t->state.db_file_name = state.db_file_name;
-        t->state.idap = state.idap;
+        t->state.idap = state.idap.load();
         t->state.wpid = 20 + i;
         t->state.emp_id = state.emp_id;
         t->state.interface = state.interface;
@@ -54,7 +54,7 @@ TEST_P(ConcurrentOrdersTest, TerminalsSavingAtOnceNeverShareAVisibleNumber) {
                 }
                 for (int i = 0; connected && i < kOrdersEach; ++i) {
                     order_header_struct header = new_header();
-                    header.wpid = t->state.wpid;
+                    header.wpid = t->state.wpid.load();
                     if (!t->base->begin_transaction()) {
                         t->failures.append("begin");
                         continue;

@@ -23,7 +23,7 @@ protected:
                      "t_time_price_ap", "t_time_price_items", "t_discount_items"});
     }
 
-    price_source source(int menu_id = 1) const { return {db(), state.base_type, state.idap, menu_id}; }
+    price_source source(int menu_id = 1) const { return {db(), state.base_type, state.idap.load(), menu_id}; }
 
     struct rule_row {
         int id;
