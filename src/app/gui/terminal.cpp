@@ -1,0 +1,124 @@
+#include "app/gui/terminal.h"
+
+#include <QCoreApplication>
+
+#include "app/operator_login.h"
+#include "app/rights.h"
+#include "app/sessions.h"
+#include "app/startup_sign_in.h"
+#include "app/tfm_login_view.h"
+#include "app/tfm_main.h"
+#include "app/tfm_main_view.h"
+#include "app/window_mode_view.h"
+#include "cloud/tdm_http.h"
+#include "data/app_state.h"
+#include "data/outlet_config.h"
+#include "data/tdm_base.h"
+#include "sales/tdm_work_base.h"
+#include "ui/tfm_logo.h"
+#include "ui/tfm_logo_view.h"
+#include "ui/widget_dialogs_view.h"
+
+// Members are made in this order and destroyed in reverse: the screens after the modules they use.
+struct Terminal::parts {
+    explicit parts(app_state& state)
+        : base(state), http(state), work_base(base, state), cloud(http, base) {}
+
+    WidgetDialogs widget_dialogs;
+    TFM_LOGO logo;
+    TDM_BASE base;
+    TDM_HTTP http;
+    TDM_WORK_BASE work_base;
+    HttpSignIn cloud;
+    // The code entry acts on the main screen, so it is made after it; the hooks reach it through this.
+    std::unique_ptr<OperatorLogin> operator_login;
+    std::unique_ptr<TFM_MAIN> main_screen;
+    std::unique_ptr<TFM_MAIN_View> view;
+    std::unique_ptr<TFM_LOGO_View> logo_view;
+    bool started = false;
+};
+
+Terminal::Terminal(app_state& state, options opts)
+    : state_(state), options_(std::move(opts)), parts_(std::make_unique<parts>(state)) {
+    parts& p = *parts_;
+    install_dialog_service(options_.dialogs != nullptr ? options_.dialogs : &p.widget_dialogs);
+    if (!options_.quit) {
+        options_.quit = [] { QCoreApplication::exit(0); };
+    }
+    p.base.set_quit_handler(options_.quit);
+    install_employee_rights(p.base, state_);
+
+    main_screen_services services;
+    services.base = &p.base;
+    services.logo = &p.logo;
+    services.sign_in = [this] {
+        parts& p = *parts_;
+        const auto dialog = options_.login_dialog ? options_.login_dialog
+                                                  : std::function<bool()>([&p] { return run_login_dialog(p.cloud); });
+        return workplace_sign_in(p.cloud, true, &p.logo, dialog);
+    };
+    services.check_password = [this](const QString& code) { return parts_->operator_login->checkPassword(code); };
+    services.open_interface = [this](int code) { parts_->operator_login->open_Interface(code); };
+    services.check_cloud = [this] { return parts_->http.check_internet_connection(); };
+    services.cloud_logout = [this] {
+        parts_->http.logout();
+        parts_->http.forget_stored_cookies();
+    };
+    services.ask_exit_password = [] { return get_pwd_result("pwdexit", "\"Выход\""); };
+    services.quit = options_.quit;
+    p.main_screen = std::make_unique<TFM_MAIN>(state_, current_ap_config(), services);
+    p.operator_login = std::make_unique<OperatorLogin>(p.base, state_, current_ap_config(), *p.main_screen);
+
+    p.view = std::make_unique<TFM_MAIN_View>(*p.main_screen);
+    p.widget_dialogs.set_main_window(p.view.get());
+    p.logo_view = std::make_unique<TFM_LOGO_View>(p.logo);
+    QObject::connect(&p.logo, &TFM_LOGO::changed, p.logo_view.get(),
+                     [&p] { p.logo_view->setVisible(p.logo.visible()); });
+    QObject::connect(&p.http, &TDM_HTTP::outlet_names_shown, p.main_screen.get(), &TFM_MAIN::set_outlet_names,
+                     Qt::QueuedConnection);
+}
+
+Terminal::~Terminal() {
+    stop();
+    install_dialog_service(nullptr);
+}
+
+bool Terminal::start() {
+    parts& p = *parts_;
+    p.main_screen->FormCreate();
+    if (!p.main_screen->FormShow()) {
+        return false;
+    }
+    apply_window_mode(p.view.get());
+
+    // Online marks: the workplace every minute, the employee every two minutes while a role is open.
+    QObject::connect(&p.base.tmr_update_w_session, &QTimer::timeout, &p.base,
+                     [this] { create_workplace_session(parts_->base.dbConnect(), state_); });
+    QObject::connect(&p.base.tmr_upd_emp, &QTimer::timeout, &p.base, [this] {
+        if (state_.interface > 0) {
+            create_employee_session(parts_->base.dbConnect(), state_);
+        }
+    });
+    p.base.tmr_update_w_session.start();
+    p.base.tmr_upd_emp.start();
+    p.started = true;
+    return true;
+}
+
+void Terminal::stop() {
+    parts& p = *parts_;
+    if (!p.started) {
+        return;
+    }
+    p.started = false;
+    p.base.tmr_update_w_session.stop();
+    p.base.tmr_upd_emp.stop();
+    p.base.disconnectDB();
+}
+
+TDM_BASE& Terminal::base() { return parts_->base; }
+TDM_HTTP& Terminal::http() { return parts_->http; }
+TDM_WORK_BASE& Terminal::work_base() { return parts_->work_base; }
+TFM_MAIN& Terminal::main_screen() { return *parts_->main_screen; }
+TFM_MAIN_View& Terminal::view() { return *parts_->view; }
+OperatorLogin& Terminal::operator_login() { return *parts_->operator_login; }
