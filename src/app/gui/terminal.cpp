@@ -51,7 +51,7 @@ Terminal::Terminal(app_state& state, options opts)
     main_screen_services services;
     services.base = &p.base;
     services.logo = &p.logo;
-    services.sign_in = [this] {
+    services.sign_in = options_.sign_in ? options_.sign_in : [this] {
         parts& p = *parts_;
         const auto dialog = options_.login_dialog ? options_.login_dialog
                                                   : std::function<bool()>([&p] { return run_login_dialog(p.cloud); });

@@ -24,6 +24,9 @@ public:
         DialogService* dialogs = nullptr;
         // Shows the workplace login dialog; unset uses the real one.
         std::function<bool()> login_dialog;
+        // The whole workplace sign-in at start-up; unset signs in to the cloud (stored session, then the
+        // remembered login, then the login dialog).
+        std::function<bool()> sign_in;
         // Ends the event loop; unset calls QCoreApplication::exit(0).
         std::function<void()> quit;
     };
