@@ -105,16 +105,9 @@ void TFM_MESSAGE_View::showEvent(QShowEvent* event) {
 }
 
 void TFM_MESSAGE_View::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            controller_.press_enter();
-            break;
-        case Qt::Key_Escape:
-            controller_.press_escape();
-            break;
-        default:
-            QDialog::keyPressEvent(event);
+    if (!dialog_key(
+            event, [this] { controller_.press_enter(); }, [this] { controller_.press_escape(); })) {
+        QDialog::keyPressEvent(event);
     }
 }
 

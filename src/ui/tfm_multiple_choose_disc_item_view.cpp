@@ -63,16 +63,9 @@ TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::TFM_MULTIPLE_CHOOSE_DISC_ITEM_View(
 }
 
 void TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            controller_.accept();
-            return;
-        case Qt::Key_Escape:
-            controller_.cancel();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    if (!dialog_key(
+            event, [this] { controller_.accept(); }, [this] { controller_.cancel(); })) {
+        QDialog::keyPressEvent(event);
     }
 }
 

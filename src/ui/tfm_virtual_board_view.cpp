@@ -116,16 +116,9 @@ void TFM_VIRTUAL_BOARD_View::render() {
 }
 
 void TFM_VIRTUAL_BOARD_View::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            controller_.accept();
-            return;
-        case Qt::Key_Escape:
-            controller_.close();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    if (!dialog_key(
+            event, [this] { controller_.accept(); }, [this] { controller_.close(); })) {
+        QDialog::keyPressEvent(event);
     }
 }
 

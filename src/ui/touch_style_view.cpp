@@ -1,5 +1,6 @@
 #include "ui/touch_style_view.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 QFont touch_font(int point_size, bool bold) {
@@ -15,4 +16,19 @@ QPushButton* touch_button(const QString& caption, QWidget* parent, int point_siz
     button->setAutoDefault(false);
     button->setMinimumHeight(kTouchKeyHeight);
     return button;
+}
+
+bool dialog_key(const QKeyEvent* event, const std::function<void()>& enter,
+                const std::function<void()>& escape) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            enter();
+            return true;
+        case Qt::Key_Escape:
+            escape();
+            return true;
+        default:
+            return false;
+    }
 }
