@@ -1,13 +1,16 @@
 #include "app/tfm_main.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "app/db_file_name.h"
+#include "app/key_bindings.h"
 #include "app/sessions.h"
+#include "app/tfm_connect.h"
 #include "app/tfm_main_layout.h"
 #include "cloud/cloud_address.h"
 #include "data/c_base.h"
@@ -24,6 +27,7 @@
 namespace {
 // The terminal's local version as the launcher reads it.
 const QString kLocalVersion = QStringLiteral("1,1014");
+constexpr int kSyncPeriodMs = 600000;
 
 QDateTime build_time() {
     const QString stamp = QStringLiteral(__DATE__ " " __TIME__).simplified();
@@ -37,36 +41,10 @@ void call(const std::function<void()>& hook) {
 }
 }  // namespace
 
-bool connect_from_settings(TDM_BASE& base, app_state& state) {
-    QString base_type = read_setting("base_type");
-    if (base_type.isEmpty()) {
-        base_type = "sqlite";
-    }
-    if (base_type == "sqlite") {
-        if (!base.connectToDB("sqlite", {}, {}, {}, {}, {})) {
-            return false;
-        }
-        checkConfigTable(base.dbConnect(), "sqlite");
-        base.connectToLogsDb();
-        write_setting("base_type", "sqlite");
-        return true;
-    }
-    if (base_type == "mysql" || base_type == "mariaDB") {
-        QString database = read_setting("base_name");
-        if (database.isEmpty()) {
-            database = "brisola";
-        }
-        if (!base.connectToDB("mysql", read_setting("base_user_name"), read_setting("server_port"),
-                              read_setting("server"), database, read_setting("base_user_pass"))) {
-            return false;
-        }
-        checkConfigTable(base.dbConnect(), "mysql");
-        state.account_id = get_option("account_id", "0", base.dbConnect()).toInt();
-        base.connectToLogsDb();
-        write_setting("base_type", "mysql");
-        return true;
-    }
-    return false;
+bool connect_from_settings(TDM_BASE& base, app_state& state,
+                           const std::function<bool(TFM_CONNECT& wizard)>& wizard, TFM_LOGO* logo) {
+    TFM_CONNECT connect(base, state, logo);
+    return connect.connectForm(wizard);
 }
 
 TFM_MAIN::TFM_MAIN(app_state& state, ap_config_struct& config, main_screen_services services, QObject* parent)
@@ -81,14 +59,10 @@ void TFM_MAIN::setup_timers() {
         bool on;
     };
     const timer_setup setups[] = {
-        {&Timer, 600000, false},
-        {&tmr_pb, 1000, false},
-        {&Timer_posua, 15000, false},
-        {&tmr_chat, 10000, false},
-        {&TimerReqList, 120000, false},
-        {&TimerChekINet, 60000, false},
-        {&TimerMenuHide, 7000, false},
-        {&TimerReservation, 600000, true},
+        {&Timer, kSyncPeriodMs, false},        {&tmr_pb, 1000, false},
+        {&Timer_posua, 15000, false},          {&tmr_chat, 10000, false},
+        {&TimerReqList, 120000, false},        {&TimerChekINet, 60000, false},
+        {&TimerMenuHide, 7000, false},         {&TimerReservation, 600000, true},
         {&TimerTarifEndSession, 600000, true},
     };
     for (const timer_setup& setup : setups) {
@@ -131,6 +105,10 @@ void TFM_MAIN::FormCreate() {
 }
 
 bool TFM_MAIN::FormShow() {
+    low_graphics = read_setting("quality_visible").toInt() == 0;
+    if (services_.apply_low_graphics) {
+        services_.apply_low_graphics(low_graphics);
+    }
     TimerChekINet.stop();
     version_label = " Brisola.FrontOffice." + state_.file_version;
     set_format_settings();
@@ -141,7 +119,8 @@ bool TFM_MAIN::FormShow() {
         if (services_.open_database) {
             return services_.open_database();
         }
-        return services_.base != nullptr && connect_from_settings(*services_.base, state_);
+        return services_.base != nullptr &&
+               connect_from_settings(*services_.base, state_, services_.connect_wizard, services_.logo);
     };
     if (!open_database()) {
         return false;
@@ -171,6 +150,13 @@ bool TFM_MAIN::FormShow() {
     Timer.start();
 
     info_label = " " + state_.version_caption + "\r\n Тип базы:" + state_.base_type;
+    partner_text.clear();
+    if (services_.partner_lines) {
+        const QStringList partner = services_.partner_lines();
+        if (!partner.value(0).isEmpty()) {
+            partner_text = " " + partner.join("\r\n\r\n ");
+        }
+    }
     Timer_posua.stop();
     if (read_setting("use_posua") == "1") {
         Timer_posua.start();
@@ -191,6 +177,7 @@ bool TFM_MAIN::FormShow() {
     }
     sync_visible = !((!config_.sync_owner && state_.base_type != "sqlite") || state_.off_sync != 0);
     cook_visible = read_setting("cook_ready") == "1";
+    ensure_key_bindings(db);
     TimerChekINet.start();
     emit changed();
     emit window_mode_changed();
@@ -210,7 +197,8 @@ bool TFM_MAIN::check_account() {
         return true;
     }
     write_setting("base_name", "brisola_" + QString::number(state_.cloud_account_id.load()));
-    return services_.base != nullptr && connect_from_settings(*services_.base, state_);
+    return services_.base != nullptr &&
+           connect_from_settings(*services_.base, state_, services_.connect_wizard, services_.logo);
 }
 
 void TFM_MAIN::FormActivate() {
@@ -375,6 +363,34 @@ void TFM_MAIN::press_chat() {
     emit changed();
 }
 
+void TFM_MAIN::press_support() {
+    close_menu();
+    call(services_.open_support);
+}
+
+void TFM_MAIN::press_help() {
+    const QString path = state_.exe_dir + "/hlp.chm";
+    if (QFileInfo::exists(path) && services_.open_help_file) {
+        services_.open_help_file(path);
+    }
+}
+
+void TFM_MAIN::press_code_help() {
+    show_message("Код сотрудника для входа в рабочий интерфейс",
+                 "HELP: Каждый сотрудник имеет персональный код, когда сотрудник вводит свой код, программа "
+                 "открывает ему доступ к его интерфейсу, для установки кода нужно:\r\n1) Зайти в личный "
+                 "кабинет;\r\n2) На рабочем столе выбрать справочник \"Сотрудники\";\r\n3) Выбрать нужного "
+                 "сотрудника и на вкладке \"Основное\" ввести код в поле \"Пароль\", код должен состоять "
+                 "только из цифр.");
+}
+
+void TFM_MAIN::press_no_internet_help() {
+    show_message("Нет соединения с личным кабинетом",
+                 "HELP: ВНИМАНИЕ! При отсутсвии интернета пропадает связь с личным кабинетом. В связи с этим "
+                 "программа не может выгрузить данные в личный кабинет, а также получить изменения данных с "
+                 "сервера!");
+}
+
 void TFM_MAIN::toggle_diag_list() {
     diag_list_visible = !diag_list_visible;
     emit changed();
@@ -405,6 +421,37 @@ void TFM_MAIN::set_outlet_names(const QString& outlet, const QString& workplace)
     outlet_name = outlet;
     workplace_name = workplace;
     emit changed();
+}
+
+void TFM_MAIN::updateStatus(bool running) {
+    progress_label = "Синхронизация";
+    progress_visible = running;
+    progress_value = 0;
+    if (running) {
+        tmr_pb.start();
+    } else {
+        tmr_pb.stop();
+    }
+    emit changed();
+}
+
+void TFM_MAIN::show_sync_stage(const QString& stage) {
+    progress_label = stage;
+    emit changed();
+}
+
+void TFM_MAIN::hide_no_internet() {
+    no_internet_visible = false;
+    emit changed();
+}
+
+void TFM_MAIN::show_last_sync(const QString& text) {
+    last_sync_text = text;
+    emit changed();
+}
+
+void TFM_MAIN::sync_ended() {
+    Timer.setInterval(kSyncPeriodMs);
 }
 
 void TFM_MAIN::TimerTimer() {

@@ -8,10 +8,12 @@
 
 #include "app/disk_space.h"
 #include "app/main_screen_port.h"
+#include "cloud/sync_display.h"
 #include "data/app_state.h"
 #include "data/outlet_config.h"
 
 class TDM_BASE;
+class TFM_CONNECT;
 class TFM_LOGO;
 
 // What the main screen needs from the rest of the program. Unset hooks do nothing (or refuse, for
@@ -20,6 +22,7 @@ struct main_screen_services {
     TDM_BASE* base = nullptr;
     TFM_LOGO* logo = nullptr;
     std::function<bool()> open_database;                      // default: connect_from_settings
+    std::function<bool(TFM_CONNECT& wizard)> connect_wizard;  // shows the connection wizard modally
     std::function<bool()> sign_in;                            // workplace sign-in at start-up
     std::function<bool(const QString& code)> check_password;  // code entry
     std::function<void(int interface_code)> open_interface;   // a role chosen on the role panel
@@ -29,13 +32,17 @@ struct main_screen_services {
     std::function<void()> start_sync;
     std::function<void()> open_settings;  // asks its password and opens the settings
     std::function<void()> shutdown_system;
+    std::function<void()> open_support;                       // the support screen
+    std::function<void(const QString& path)> open_help_file;  // shows a help file
+    std::function<QStringList()> partner_lines;               // dealer name, phone, e-mail; empty: none
+    std::function<void(bool low)> apply_low_graphics;
     std::function<void()> quit;  // ends the event loop
     volume_space_source volume = platform_volume_space;
 };
 
 // The main screen: start-up steps, the code pad, the side menu, the status labels and the timers
 // of the background duties. Its view renders these fields and forwards input.
-class TFM_MAIN : public QObject, public MainScreenPort {
+class TFM_MAIN : public QObject, public MainScreenPort, public SyncDisplay {
     Q_OBJECT
 public:
     TFM_MAIN(app_state& state, ap_config_struct& config, main_screen_services services,
@@ -66,6 +73,12 @@ public:
     void press_sync();
     void press_settings() override;
     void press_chat();
+    void press_support();
+
+    // Help: F1 (or Alt + right click on the logo) and the two help pictures.
+    void press_help();
+    void press_code_help();
+    void press_no_internet_help();
 
     // MainScreenPort.
     void toggle_diag_list() override;
@@ -74,7 +87,13 @@ public:
     void hide_role_panel() override;
     void show_code_pad() override;
 
-    void set_outlet_names(const QString& outlet_name, const QString& workplace_name);
+    // SyncDisplay.
+    void set_outlet_names(const QString& outlet_name, const QString& workplace_name) override;
+    void updateStatus(bool running) override;
+    void show_sync_stage(const QString& stage) override;
+    void hide_no_internet() override;
+    void show_last_sync(const QString& text) override;
+    void sync_ended() override;
 
     // Rendered state.
     QString code_field;
@@ -93,16 +112,19 @@ public:
     QString info_label;
     QString contact_text;
     QString partner_text;  // non-empty: the partner panel replaces the contact panel
+    bool low_graphics = false;
     bool sync_visible = true;
     bool settings_visible = true;
     bool urv_visible = false;
     bool cook_visible = false;
     bool chat_visible = false;
     QString chat_badge;
-    bool progress_visible = false;
+    bool progress_visible = false;  // the progress bar and its stage label
+    QString progress_label;
     int progress_value = 0;
     int progress_max = 100;
     int rec_count = 0;
+    QString last_sync_text;
 
     // The timers; each long tick switches its timer off while it works.
     QTimer Timer;
@@ -137,5 +159,8 @@ private:
 };
 
 // Opens the database named by the settings, makes sure c_base and the log database exist and
-// records the dialect. A first run (no "base_type") uses SQLite in the program folder.
-bool connect_from_settings(TDM_BASE& base, app_state& state);
+// records the dialect. When that fails (always on a first run, with no "base_type") the connection
+// wizard is shown through `wizard`; unset, nobody answers it and the start ends.
+bool connect_from_settings(TDM_BASE& base, app_state& state,
+                           const std::function<bool(TFM_CONNECT& wizard)>& wizard = {},
+                           TFM_LOGO* logo = nullptr);

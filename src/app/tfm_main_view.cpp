@@ -81,7 +81,7 @@ void TFM_MAIN_View::build() {
     menu_button("btn_close", "Закрыть", &TFM_MAIN::press_close);
     btn_sync_ = menu_button("btn_sync", "Синхронизация", &TFM_MAIN::press_sync);
     btn_settings_ = menu_button("btn_settings", "Настройки", &TFM_MAIN::press_settings);
-    menu_button("btn_support", "Поддержка", &TFM_MAIN::close_menu);
+    menu_button("btn_support", "Поддержка", &TFM_MAIN::press_support);
     btn_urv_ = menu_button("btn_urv", "УРВ", &TFM_MAIN::close_menu);
     btn_cook_ = menu_button("btn_cook", "Готовые блюда", &TFM_MAIN::close_menu);
     btn_chat_ = menu_button("btn_chat", "Чат", &TFM_MAIN::press_chat);
@@ -89,6 +89,11 @@ void TFM_MAIN_View::build() {
     lbl_https_ = label(this, "lbl_https", "  HTTPS");
     lbl_no_internet_ = label(this, "lbl_no_internet", "НЕТ СВЯЗИ С \"ОБЛАКОМ\"!");
     lbl_no_internet_->setStyleSheet("color: #c00000; font-weight: bold;");
+    lbl_no_internet_->installEventFilter(this);
+    code_help_ = new QPushButton("?", pnl_calc_);
+    code_help_->setObjectName("img_code_help");
+    code_help_->setFocusPolicy(Qt::NoFocus);
+    connect(code_help_, &QPushButton::clicked, &controller_, &TFM_MAIN::press_code_help);
     lbl_prebeta_ = label(this, "lbl_prebeta", "ПреБетта сервер");
     lbl_disk_ = label(this, "lbl_disk");
     lbl_disk_->setStyleSheet("color: #c00000;");
@@ -99,6 +104,10 @@ void TFM_MAIN_View::build() {
     lbl_contacts_ = label(this, "lbl_contacts");
     progress_ = new QProgressBar(this);
     progress_->setObjectName("pb_sync");
+    progress_->setTextVisible(false);
+    lbl_pb_ = label(this, "lbl_pb");
+    lbl_pb_->setAlignment(Qt::AlignCenter);
+    lbl_last_sync_ = label(this, "lbl_last_sync");
     diag_list_ = new QListWidget(this);
     diag_list_->setObjectName("diag_list");
     diag_list_->addItems(DiagList::instance().lines());
@@ -159,6 +168,9 @@ void TFM_MAIN_View::render() {
     progress_->setVisible(controller_.progress_visible);
     progress_->setMaximum(controller_.progress_max);
     progress_->setValue(controller_.progress_value);
+    lbl_pb_->setVisible(controller_.progress_visible);
+    lbl_pb_->setText(controller_.progress_label);
+    lbl_last_sync_->setText(controller_.last_sync_text);
     diag_list_->setVisible(controller_.diag_list_visible);
     layout_menu();
     layout_pad();
@@ -170,6 +182,7 @@ void TFM_MAIN_View::layout_pad() {
     pnl_calc_->setGeometry(g.pad);
     prompt_->setGeometry(g.prompt);
     code_edit_->setGeometry(g.edit.adjusted(2, 2, -2, -2));
+    code_help_->setGeometry(g.prompt.right() - 30, g.prompt.top() + 2, 28, 28);
     for (int i = 0; i < pad_keys_.size() && i < g.keys.size(); ++i) {
         pad_keys_[i]->setGeometry(g.keys[i].rect);
     }
@@ -183,10 +196,14 @@ void TFM_MAIN_View::layout_pad() {
     lbl_disk_->setGeometry(10, h - 130, w - 20, 24);
     lbl_outlet_->setGeometry(10, 80, 300, 44);
     lbl_workplace_->setGeometry(10, 130, 300, 44);
-    lbl_contacts_->setGeometry(10, h - 100, 400, 60);
+    // Room for the partner panel's name, phone and e-mail lines; short contact lines sit at its foot.
+    lbl_contacts_->setGeometry(10, h - 240, 400, 200);
+    lbl_contacts_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     lbl_version_->setGeometry(w - 410, h - 70, 400, 24);
     lbl_info_->setGeometry(w - 410, h - 44, 400, 40);
     progress_->setGeometry((w - 390) / 2, h - 60, 390, 20);
+    lbl_pb_->setGeometry((w - 390) / 2, h - 86, 390, 24);
+    lbl_last_sync_->setGeometry(10, 180, 400, 44);
     diag_list_->setGeometry(w - 510, 80, 500, h - 200);
 }
 
@@ -205,8 +222,16 @@ void TFM_MAIN_View::layout_menu() {
 }
 
 bool TFM_MAIN_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbl_no_internet_ && event->type() == QEvent::MouseButtonRelease) {
+        controller_.press_no_internet_help();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1) {
+            controller_.press_help();
+            return true;
+        }
         if (controller_.role_panel_key(key->key())) {
             return true;
         }

@@ -34,6 +34,7 @@ private:
     TFM_MAIN& controller_;
     QFrame* pnl_calc_ = nullptr;
     QLabel* prompt_ = nullptr;
+    QPushButton* code_help_ = nullptr;
     QLineEdit* code_edit_ = nullptr;
     QList<QPushButton*> pad_keys_;
     QFrame* div_interface_btn_ = nullptr;
@@ -54,5 +55,7 @@ private:
     QLabel* lbl_info_ = nullptr;
     QLabel* lbl_contacts_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QLabel* lbl_pb_ = nullptr;
+    QLabel* lbl_last_sync_ = nullptr;
     QListWidget* diag_list_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "data/c_base.h"
 
 #include <QStringList>
+#include <atomic>
 
 #include "data/bound_query.h"
 #include "data/diag_log.h"
@@ -16,6 +17,8 @@ const char* const kMysqlTable =
     "CREATE TABLE c_base (  id         int NOT NULL AUTO_INCREMENT,  key_name   varchar(50) NOT NULL UNIQUE,"
     "  key_value  varchar(50) NOT NULL,  PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
     "COLLATE=utf8mb4_bin;";
+
+std::atomic<bool> g_config_table_created{false};
 
 // A null QString would be bound as NULL, which key_value refuses.
 QString not_null(const QString& text) {
@@ -49,7 +52,12 @@ config_table_state checkConfigTable(QSqlDatabase db, const QString& base_type) {
         return config_table_state::failed;
     }
     set_option("base_version", "-1", db);
+    g_config_table_created = true;
     return config_table_state::created;
+}
+
+bool config_table_created_in_process() {
+    return g_config_table_created;
 }
 
 option_lookup find_option(const QString& key, QSqlDatabase db, QString* value, QString* error) {
@@ -95,12 +103,15 @@ bool set_option(const QString& key, const QString& value, QSqlDatabase db) {
         diag_log(sql_error_text(find.lastError()));
         return false;
     }
+    const bool exists = find.value(0).toInt() > 0;
+    // A read left open keeps its snapshot; SQLite refuses at once, without the busy wait, to turn a
+    // snapshot that another connection has written past into a write.
+    find.finish();
     QSqlQuery write(db);
-    const bool written =
-        find.value(0).toInt() > 0
-            ? exec_bound(write, "UPDATE c_base SET key_value = ? WHERE key_name = ?", {not_null(value), key})
-            : exec_bound(write, "INSERT INTO c_base (key_name, key_value) VALUES (?, ?)",
-                         {key, not_null(value)});
+    const bool written = exists ? exec_bound(write, "UPDATE c_base SET key_value = ? WHERE key_name = ?",
+                                             {not_null(value), key})
+                                : exec_bound(write, "INSERT INTO c_base (key_name, key_value) VALUES (?, ?)",
+                                             {key, not_null(value)});
     if (!written) {
         diag_log(sql_error_text(write.lastError()));
         return false;

@@ -13,6 +13,8 @@ enum class config_table_state { existing, created, failed };
 // next synchronisation updates the whole structure. On SQLite an existing table without
 // "base_version" gets that key too. A creation failure goes to the diagnostic list.
 config_table_state checkConfigTable(QSqlDatabase db, const QString& base_type);
+// Whether checkConfigTable created c_base in this process, that is this run started a new local database.
+bool config_table_created_in_process();
 
 enum class option_lookup { found, missing, failed };
 

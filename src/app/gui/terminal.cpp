@@ -1,28 +1,37 @@
 #include "app/gui/terminal.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
 
+#include "app/navigation.h"
 #include "app/operator_login.h"
 #include "app/rights.h"
 #include "app/sessions.h"
 #include "app/startup_sign_in.h"
+#include "app/tfm_connect_view.h"
 #include "app/tfm_login_view.h"
 #include "app/tfm_main.h"
 #include "app/tfm_main_view.h"
+#include "app/tfm_support_main.h"
+#include "app/tfm_support_main_view.h"
 #include "app/window_mode_view.h"
+#include "cloud/sync_scheduler.h"
 #include "cloud/tdm_http.h"
 #include "data/app_state.h"
 #include "data/outlet_config.h"
 #include "data/tdm_base.h"
 #include "sales/tdm_work_base.h"
+#include "sales/tfm_sales_view.h"
 #include "ui/tfm_logo.h"
 #include "ui/tfm_logo_view.h"
+#include "ui/touch_style_view.h"
 #include "ui/widget_dialogs_view.h"
 
 // Members are made in this order and destroyed in reverse: the screens after the modules they use.
 struct Terminal::parts {
-    explicit parts(app_state& state)
-        : base(state), http(state), work_base(base, state), cloud(http, base) {}
+    explicit parts(app_state& state) : base(state), http(state), work_base(base, state), cloud(http, base) {}
 
     WidgetDialogs widget_dialogs;
     TFM_LOGO logo;
@@ -35,6 +44,9 @@ struct Terminal::parts {
     std::unique_ptr<TFM_MAIN> main_screen;
     std::unique_ptr<TFM_MAIN_View> view;
     std::unique_ptr<TFM_LOGO_View> logo_view;
+    ScreenRegistry role_screens;
+    // Last, so it goes first: a run still going reports to the main screen until it is waited for.
+    std::unique_ptr<SyncScheduler> sync;
     bool started = false;
 };
 
@@ -51,13 +63,17 @@ Terminal::Terminal(app_state& state, options opts)
     main_screen_services services;
     services.base = &p.base;
     services.logo = &p.logo;
+    services.connect_wizard = [](TFM_CONNECT& wizard) { return run_connect_dialog(wizard); };
     services.sign_in = options_.sign_in ? options_.sign_in : [this] {
         parts& p = *parts_;
-        const auto dialog = options_.login_dialog ? options_.login_dialog
-                                                  : std::function<bool()>([&p] { return run_login_dialog(p.cloud); });
+        const auto dialog = options_.login_dialog
+                                ? options_.login_dialog
+                                : std::function<bool()>([&p] { return run_login_dialog(p.cloud); });
         return workplace_sign_in(p.cloud, true, &p.logo, dialog);
     };
-    services.check_password = [this](const QString& code) { return parts_->operator_login->checkPassword(code); };
+    services.check_password = [this](const QString& code) {
+        return parts_->operator_login->checkPassword(code);
+    };
     services.open_interface = [this](int code) { parts_->operator_login->open_Interface(code); };
     services.check_cloud = [this] { return parts_->http.check_internet_connection(); };
     services.cloud_logout = [this] {
@@ -66,8 +82,29 @@ Terminal::Terminal(app_state& state, options opts)
     };
     services.ask_exit_password = [] { return get_pwd_result("pwdexit", "\"Выход\""); };
     services.quit = options_.quit;
+    services.start_sync = [this] { parts_->sync->start(); };
+    services.open_support = [this] {
+        TFM_SUPPORT_MAIN support(state_.exe_dir,
+                                 [](const QString& path) { return QProcess::startDetached(path, {}); });
+        TFM_SUPPORT_MAIN_View view(support, parts_->view.get());
+        view.exec();
+    };
+    services.open_help_file = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    services.partner_lines = [this] {
+        const cloud_identity id = parts_->http.identity();
+        return id.partner_name.isEmpty()
+                   ? QStringList()
+                   : QStringList{id.partner_name, id.partner_contact1, id.partner_contact2};
+    };
+    services.apply_low_graphics = [](bool low) { set_low_graphics(low); };
+    services.shutdown_system = [] { QProcess::startDetached("systemctl", {"poweroff"}); };
     p.main_screen = std::make_unique<TFM_MAIN>(state_, current_ap_config(), services);
     p.operator_login = std::make_unique<OperatorLogin>(p.base, state_, current_ap_config(), *p.main_screen);
+    p.sync = std::make_unique<SyncScheduler>(p.base, p.http, state_, current_ap_config());
+    p.sync->set_display(p.main_screen.get());
+    p.sync->set_timer_tick([this] { parts_->main_screen->run_sync_timer_tick(); });
 
     p.view = std::make_unique<TFM_MAIN_View>(*p.main_screen);
     p.widget_dialogs.set_main_window(p.view.get());
@@ -76,10 +113,21 @@ Terminal::Terminal(app_state& state, options opts)
                      [&p] { p.logo_view->setVisible(p.logo.visible()); });
     QObject::connect(&p.http, &TDM_HTTP::outlet_names_shown, p.main_screen.get(), &TFM_MAIN::set_outlet_names,
                      Qt::QueuedConnection);
+
+    // Role screens: sales mode and salon work on the sales screen, each visit starting a new order.
+    for (const int role : {4, 6}) {
+        p.role_screens.register_role_screen(role, [this] {
+            int result = 0;
+            run_sales_screen(parts_->work_base, sales_open_args{}, &result);
+            return result == 0 ? QStringLiteral("closed") : QString::number(result);
+        });
+    }
+    install_navigation(&p.role_screens);
 }
 
 Terminal::~Terminal() {
     stop();
+    install_navigation(nullptr);
     install_dialog_service(nullptr);
 }
 
@@ -107,6 +155,8 @@ bool Terminal::start() {
 
 void Terminal::stop() {
     parts& p = *parts_;
+    p.main_screen->Timer.stop();
+    p.sync->stop();
     if (!p.started) {
         return;
     }
@@ -116,9 +166,24 @@ void Terminal::stop() {
     p.base.disconnectDB();
 }
 
-TDM_BASE& Terminal::base() { return parts_->base; }
-TDM_HTTP& Terminal::http() { return parts_->http; }
-TDM_WORK_BASE& Terminal::work_base() { return parts_->work_base; }
-TFM_MAIN& Terminal::main_screen() { return *parts_->main_screen; }
-TFM_MAIN_View& Terminal::view() { return *parts_->view; }
-OperatorLogin& Terminal::operator_login() { return *parts_->operator_login; }
+TDM_BASE& Terminal::base() {
+    return parts_->base;
+}
+TDM_HTTP& Terminal::http() {
+    return parts_->http;
+}
+TDM_WORK_BASE& Terminal::work_base() {
+    return parts_->work_base;
+}
+TFM_MAIN& Terminal::main_screen() {
+    return *parts_->main_screen;
+}
+TFM_MAIN_View& Terminal::view() {
+    return *parts_->view;
+}
+OperatorLogin& Terminal::operator_login() {
+    return *parts_->operator_login;
+}
+SyncScheduler& Terminal::sync() {
+    return *parts_->sync;
+}

@@ -6,6 +6,7 @@
 
 class DialogService;
 class OperatorLogin;
+class SyncScheduler;
 class TDM_BASE;
 class TDM_HTTP;
 class TDM_WORK_BASE;
@@ -49,6 +50,7 @@ public:
     TFM_MAIN& main_screen();
     TFM_MAIN_View& view();
     OperatorLogin& operator_login();
+    SyncScheduler& sync();
 
 private:
     struct parts;
