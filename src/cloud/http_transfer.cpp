@@ -32,6 +32,8 @@ struct exchange {
     curl_off_t last_down = -1;
     curl_off_t last_up = -1;
     bool read_timed_out = false;
+    const std::function<bool(const char*, qsizetype)>* sink = nullptr;
+    bool sink_refused = false;
 
     void moved() { last_activity = steady::now(); }
     bool connected() const {
@@ -54,10 +56,27 @@ struct exchange {
     }
 };
 
+bool success_status(CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status < 300;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* x = static_cast<exchange*>(user);
-    x->body.append(data, static_cast<qsizetype>(size * count));
+    const auto bytes = static_cast<qsizetype>(size * count);
     x->moved();
+    // An error reply's body stays small and is read as text, so only a success goes to the sink.
+    if (x->sink && success_status(x->easy)) {
+        if (!(*x->sink)(data, bytes)) {
+            x->sink_refused = true;
+            return 0;  // any count but the one given ends the transfer
+        }
+        // The sink's own work is not silence on the connection.
+        x->moved();
+        return size * count;
+    }
+    x->body.append(data, bytes);
     return size * count;
 }
 
@@ -146,6 +165,9 @@ http_response perform_http(const http_request& request) {
     exchange x;
     x.easy = easy.get();
     x.read_limit_ms = request.time_out_ms;
+    if (request.body_sink) {
+        x.sink = &request.body_sink;
+    }
     char error_buffer[CURL_ERROR_SIZE] = {0};
     const QByteArray url = request.url.toUtf8();
     CURL* e = easy.get();
@@ -193,6 +215,7 @@ http_response perform_http(const http_request& request) {
     response.status_line = QString::fromLatin1(x.status_line);
     response.body = QString::fromUtf8(x.body);
     response.ok = code == CURLE_OK && response.status >= 200 && response.status < 300;
+    response.sink_refused = x.sink_refused;
     if (!response.ok) {
         describe_failure(x, code, error_buffer, &response);
     }

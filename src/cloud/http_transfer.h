@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "cloud/transport_error.h"
 
@@ -19,6 +20,10 @@ struct http_request {
     int time_out_ms = 0;
     CookieJar* jar = nullptr;  // null: no cookies
     QString ca_file;           // trusted roots; empty: the system's
+    // With a sink, the body of a 2xx reply is handed over piece by piece as it arrives instead of being
+    // kept in `body`, so a reply of any size needs no more memory than one piece. A sink that returns
+    // false ends the transfer.
+    std::function<bool(const char* data, qsizetype size)> body_sink;
 };
 
 struct http_response {
@@ -26,10 +31,11 @@ struct http_response {
     long status = 0;
     QString status_line;
     QString body;
-    transfer_failure failure;  // when not ok
-    QString error_text;        // when not ok
+    transfer_failure failure;   // when not ok
+    QString error_text;         // when not ok
+    bool sink_refused = false;  // the body sink ended the transfer
 
-    bool no_reply() const { return !ok && is_transport_failure(failure); }
+    bool no_reply() const { return !ok && !sink_refused && is_transport_failure(failure); }
 };
 
 http_response perform_http(const http_request& request);

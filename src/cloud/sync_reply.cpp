@@ -65,45 +65,42 @@ QString unescape(const QString& value) {
     if (value.isEmpty()) {
         return QString();
     }
+    if (!value.contains('<')) {
+        return value;
+    }
     return QString(value).replace("<enter>", "\r\n").replace("<.,>", ";");
 }
 }  // namespace
 
-std::optional<data_reply> parse_data_reply(const QStringList& lines, QString* error) {
-    QStringList kept;
-    for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty()) {
-            kept.append(line);
-        }
-    }
-    if (kept.isEmpty()) {
-        *error = "нет заголовка";
-        return std::nullopt;
-    }
-    data_reply reply;
-    reply.columns = kept.first().split(';');
-    reply.columns.removeLast();
-    for (QString& column : reply.columns) {
+std::optional<QStringList> parse_data_header(const QString& line, QString* error) {
+    QStringList columns = line.split(';');
+    columns.removeLast();
+    for (QString& column : columns) {
         column = column.trimmed();
     }
-    if (reply.columns.isEmpty()) {
+    if (columns.isEmpty()) {
         *error = "нет столбцов в заголовке";
         return std::nullopt;
     }
-    for (qsizetype i = 1; i < kept.size(); ++i) {
-        const QStringList pieces = kept[i].split(';');
-        if (pieces.size() < reply.columns.size() + 1) {
-            *error = "строка " + QString::number(i) + ": значений меньше, чем столбцов";
-            return std::nullopt;
-        }
-        data_row row;
-        for (qsizetype c = 0; c < reply.columns.size(); ++c) {
-            row.values.append(unescape(pieces[c]));
-        }
-        row.stamp = pieces.last().trimmed();
-        reply.rows.append(row);
+    return columns;
+}
+
+std::optional<data_row> parse_data_row(const QString& line, qsizetype column_count, qint64 number,
+                                       QString* error) {
+    const QStringList pieces = line.split(';');
+    // One value more would be a ";" left unescaped: every value after it would land in the wrong column.
+    if (pieces.size() != column_count + 1) {
+        *error = "строка " + QString::number(number) + ": значений " +
+                 (pieces.size() < column_count + 1 ? "меньше" : "больше") + ", чем столбцов";
+        return std::nullopt;
     }
-    return reply;
+    data_row row;
+    row.values.reserve(column_count);
+    for (qsizetype c = 0; c < column_count; ++c) {
+        row.values.append(unescape(pieces[c]));
+    }
+    row.stamp = pieces.last().trimmed();
+    return row;
 }
 
 std::optional<QList<qint64>> parse_id_list(const QString& reply) {

@@ -39,13 +39,14 @@ struct data_row {
     QStringList values;  // one per column, escapes resolved; a null QString stands for an empty value
     QString stamp;       // the row's change stamp (its last element)
 };
-struct data_reply {
-    QStringList columns;
-    QList<data_row> rows;
-};
-// Blank lines dropped; header columns without the trailing element; "<enter>" -> CR LF, "<.,>" -> ";".
-// nullopt with *error when the header is missing or a row has fewer values than the header names.
-std::optional<data_reply> parse_data_reply(const QStringList& lines, QString* error);
+// The reply is read a line at a time, blank lines skipped by the caller. The header's columns, without
+// its trailing element; nullopt with *error when it names none.
+std::optional<QStringList> parse_data_header(const QString& line, QString* error);
+// One row of `column_count` values and its stamp, "<enter>" -> CR LF, "<.,>" -> ";"; nullopt with
+// *error when the row has more or fewer values than the header names (`number` counts rows from 1 for
+// the error text).
+std::optional<data_row> parse_data_row(const QString& line, qsizetype column_count, qint64 number,
+                                       QString* error);
 
 // Ids to delete: integers separated by commas, line breaks ignored. nullopt when a piece is not one.
 std::optional<QList<qint64>> parse_id_list(const QString& reply);

@@ -5,6 +5,7 @@
 
 #include "cloud/cloud_address.h"
 #include "cloud/form_encoding.h"
+#include "cloud/line_reader.h"
 #include "cloud/log_masking.h"
 #include "data/deployment.h"
 #include "data/diag_log.h"
@@ -98,6 +99,49 @@ TDM_HTTP::post_outcome TDM_HTTP::post_form(const QString& path, const QStringLis
         const artificial_answer answer = artificial_answer_for(path, what(error));
         diag_log("ERROR! Ошибка! При POST запросе=" + url + " " + what(error) + answer.log_tail);
         return {answer.result, true};
+    }
+}
+
+streamed_reply TDM_HTTP::postQueryLines(const QString& path, const QStringList& fields,
+                                        const std::function<bool(const QString&)>& on_line, int time_out) {
+    const QString url = base_address() + path;
+    streamed_reply result;
+    QString first_line;
+    line_reader reader([&](const QString& line) {
+        if (result.lines++ == 0) {
+            first_line = line;
+        }
+        return on_line(line);
+    });
+    auto failed = [&](const QString& error_text) {
+        const artificial_answer answer = artificial_answer_for(path, error_text);
+        diag_log("ERROR! Ошибка! При POST запросе=" + url + " " + error_text + answer.log_tail);
+        result.how = streamed_reply::end::failed;
+        result.answer = answer.result;
+        result.error_text = error_text;
+        return result;
+    };
+    try {
+        http_request request = cloud_request(url, time_out);
+        request.post = true;
+        request.body = encode_form(fields);
+        request.content_type = kFormType;
+        request.body_sink = [&reader](const char* data, qsizetype size) { return reader.feed(data, size); };
+        const http_response response = perform_http(request);
+        if (response.sink_refused || (response.ok && !reader.finish())) {
+            result.how = streamed_reply::end::refused;
+            return result;
+        }
+        if (!response.ok) {
+            return failed(response.error_text);
+        }
+        // The first line and a count stand for the reply: a table's rows do not belong in the list.
+        diag_log("Ответ... " + url + "   " + reply_for_log(first_line) +
+                 (result.lines > 1 ? " ... (строк: " + QString::number(result.lines) + ")" : QString()));
+        result.how = streamed_reply::end::complete;
+        return result;
+    } catch (const std::exception& error) {
+        return failed(what(error));
     }
 }
 

@@ -5,12 +5,26 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "cloud/connection_reply.h"
 #include "cloud/cookie_jar.h"
 #include "cloud/http_transfer.h"
 #include "data/app_state.h"
+
+// How a reply read line by line ended.
+struct streamed_reply {
+    enum class end {
+        complete,  // the whole reply arrived and every line was taken
+        refused,   // the reader refused a line; the transfer was ended there
+        failed,    // the request failed, before or during the reply
+    };
+    end how = end::failed;
+    QString answer;      // with failed: the fixed answer postQuery gives for the path and this failure
+    QString error_text;  // with failed: what went wrong
+    qint64 lines = 0;    // lines handed to the reader
+};
 
 // The terminal's gateway to the cloud back office, used by the user-interface thread and the
 // synchronisation thread at once. Requests block the calling thread within their time limits; every
@@ -35,6 +49,12 @@ public:
     // `fields` are lines "name=value"; `time_out` in ms, 0 = no limit.
     QString postQuery(const QString& path, const QStringList& fields = {}, const QString& full_url = {},
                       int time_out = 10000);
+    // A form post whose reply is read line by line as it arrives, so a table of any size is never held
+    // whole: `on_line` gets each line of a successful reply, without its line break, and may refuse one.
+    // Cookies, TLS, the redirect rule and the failure log are those of postQuery. `time_out` limits
+    // connecting and any silence of the server, not the whole transfer, which may take longer.
+    streamed_reply postQueryLines(const QString& path, const QStringList& fields,
+                                  const std::function<bool(const QString&)>& on_line, int time_out = 10000);
     QString getQuery(const QString& path);
     bool check_internet_connection();
 

@@ -36,11 +36,15 @@ public:
     void delete_check(const QString& list);
     void delete_do(const QString& table);
 
-    // Loads the tables of the load list ("a;b;") one by one from the cloud.
+    // Loads the tables of the load list ("a;b;") one by one from the cloud. Each table's rows are
+    // written as they arrive, so a table of any size is never held whole.
     void load_tables(const QString& forSync);
     // One table's reply: updates known keys, inserts the rest, all in one transaction; the table's
     // stamp advances only when everything was written. False with *error otherwise.
     bool insertToBase(const QStringList& lines, const QString& table, QString* error = nullptr);
+    // How long a table download may wait for the server, connecting or between two pieces of the
+    // reply (ms); a large table may take longer as a whole.
+    void set_data_time_limit(int time_out);
 
     // Stock balances of `warehouseid`; `rem` when the run started with iteration 1.
     void remains_update(QSqlDatabase db, int warehouseid, bool rem);
@@ -50,9 +54,12 @@ public:
 
 private:
     bool need_sync(const QStringList& tables, QString& forSync, QString& forDelete);
+    // One table of the load list; true when the reply carried rows, whether or not they were written.
+    bool download_table(const QString& table);
     bool valid_table(const QString& table, QString* error);
 
     TDM_HTTP& http_;
     QSqlDatabase db_;
     QString base_type_;
+    int data_time_limit_ms_ = 10000;
 };

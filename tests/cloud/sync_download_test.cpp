@@ -20,58 +20,9 @@
 #include "support/db_fixture.h"
 #include "support/simulator_fixture.h"
 
-// A terminal signed in to the simulated cloud, with the synchronisation on a connection of its own as
-// the synchronisation thread has it.
 namespace {
 
-class SyncTest : public CloudDbTest {
-protected:
-    void SetUp() override {
-        set_up_cloud(SimulatorFixture::http);
-        if (!ready()) {
-            return;
-        }
-        state.cloud_base = sim.base_url();
-        state.cloud_suffix.clear();
-        http = std::make_unique<TDM_HTTP>(state);
-        const demo_login cafe = demo_account::cafe();
-        QString response;
-        ASSERT_TRUE(http->tryLogin(db(), cafe.login, false, response, false, cafe.password))
-            << response.toStdString();
-        thread_connection = base->ConnectSync();
-        ASSERT_TRUE(thread_connection.isOpen());
-        sync = std::make_unique<TDM_SYNC>(*http, thread_connection.db(), state.base_type);
-        DiagList::instance().clear();
-    }
-
-    void TearDown() override {
-        sync.reset();
-        thread_connection.reset();
-        cloud_connection.reset();
-        http.reset();
-        sim.stop();
-        DbTest::TearDown();
-    }
-
-    QString option(const QString& key) { return get_option(key, "<none>", db()); }
-
-    // The simulator's account database, to read what the cloud holds or change it behind the terminal.
-    QSqlQuery on_cloud(const QString& sql, const QVariantList& values = {}) {
-        if (cloud_connection.name().isEmpty()) {
-            QSqlDatabase cloud = QSqlDatabase::addDatabase("QSQLITE", "sync_test_cloud");
-            cloud.setDatabaseName(sim.data_dir() + "/backoffice.db");
-            cloud.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-            cloud_connection = DbConnection("sync_test_cloud");
-            EXPECT_TRUE(cloud.open());
-        }
-        return exec_on(cloud_connection.db(), sql, values);
-    }
-
-    std::unique_ptr<TDM_HTTP> http;
-    DbConnection thread_connection;
-    DbConnection cloud_connection;
-    std::unique_ptr<TDM_SYNC> sync;
-};
+class SyncTest : public SyncDbTest {};
 BRISOLA_ON_ENGINES(SyncTest);
 
 const QString kDataPath = "/front/php_local/getDataToLocal.php";
@@ -178,7 +129,7 @@ TEST_P(SyncTest, FailedRepliesChangeNothing) {
     const int items = count_rows("s_items");
 
     for (const auto kind : {simulator_fault::kind::drop, simulator_fault::kind::server_error,
-                            simulator_fault::kind::empty_body}) {
+                            simulator_fault::kind::empty_body, simulator_fault::kind::redirect}) {
         SCOPED_TRACE(int(kind));
         for (const QString& path :
              QStringList{"/front/php_local/actualBaseStruct.php", "/front/php_local/base_changes.php",

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <atomic>
 
+#include "change_stamps.h"
 #include "demo_seed.h"
 #include "digests.h"
 #include "schema_scripts.h"
@@ -100,7 +101,27 @@ bool create_and_seed(QSqlDatabase db, const sim_deployment& deployment, QString*
             return false;
         }
     }
-    return seed_demo_account(db, deployment, error);
+    return seed_demo_account(db, deployment, error) && change_stamps::install(db, error);
+}
+
+// A database made before rows had change stamps gets them; its rows count as seeded.
+bool add_missing_stamps(QSqlDatabase db, QString* error) {
+    if (change_stamps::installed(db)) {
+        return true;
+    }
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (!change_stamps::install(db, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 QString one_line(QString text) {
@@ -181,8 +202,13 @@ bool AccountStore::prepare(const QString& deployment_file, QString* error) {
         return false;
     }
     QSqlDatabase db = connection.db();
+    // A table streamed to a terminal keeps its read open for as long as the terminal takes; with a
+    // write-ahead log that never holds up a change made meanwhile.
+    if (!run(db, "PRAGMA journal_mode=WAL", error)) {
+        return false;
+    }
     if (has_table(db, "bo_accounts")) {
-        return true;
+        return add_missing_stamps(db, error);
     }
     sim_deployment deployment;
     if (!sim_deployment::read(deployment_file, &deployment, error)) {

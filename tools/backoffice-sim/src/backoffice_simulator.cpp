@@ -16,6 +16,7 @@
 #include "account_store.h"
 #include "connection_drop.h"
 #include "form_fields.h"
+#include "global_items.h"
 #include "schema_scripts.h"
 #include "session_store.h"
 #include "structure_replies.h"
@@ -42,6 +43,7 @@ struct request_view {
     std::optional<int> wpid;  // the signed-in workplace of the session cookie
     QString cookie;
     const httplib::Request* raw = nullptr;
+    std::optional<simulator_fault> fault;  // one the route itself acts on (a cut or stalled reply)
 };
 
 form_fields fields_of(const httplib::Request& req) {
@@ -85,6 +87,8 @@ std::optional<simulator_fault::kind> fault_kind(const QString& name) {
         {"redirect", simulator_fault::kind::redirect},
         {"server_error", simulator_fault::kind::server_error},
         {"empty_body", simulator_fault::kind::empty_body},
+        {"cut", simulator_fault::kind::cut},
+        {"stall", simulator_fault::kind::stall},
     };
     const auto found = kinds.find(name);
     return found == kinds.end() ? std::nullopt : std::optional(found->second);
@@ -113,6 +117,7 @@ struct BackofficeSimulator::impl {
     std::map<QString, simulator_fault> faults;
     QString refusal;
     QStringList log;
+    std::vector<simulator_request> journal;
     std::map<QString, int> counts;
     bool stopping = false;
     std::condition_variable wake;  // ends delays when the server stops
@@ -131,6 +136,7 @@ struct BackofficeSimulator::impl {
     void statistic(const request_view& request, httplib::Response& res);
     void structure(const request_view& request, httplib::Response& res);
     void change_scripts(const request_view& request, httplib::Response& res);
+    void table_data(const request_view& request, httplib::Response& res);
     void control_fault(const request_view& request, httplib::Response& res);
 };
 
@@ -164,12 +170,15 @@ void BackofficeSimulator::impl::add_routes() {
     const QString file = account_file(options);
     routes[{"POST", "/front/php_local/need_download.php"}] =
         synced([file](const form_fields& f) { return sync_replies::need_download(file, f); });
-    routes[{"POST", "/front/php_local/getDataToLocal.php"}] = synced([file](const form_fields& f) {
-        return sync_replies::table_rows(file, f.value("type"), f.value("syncDt"));
-    });
+    routes[{"POST", "/front/php_local/getDataToLocal.php"}] = bind(&impl::table_data);
     routes[{"POST", "/front/php_local/delete_.php"}] = synced([file](const form_fields& f) {
         return sync_replies::ids_to_delete(file, f.value("table"), f.value("index_array"));
     });
+    // The global catalogue of goods known by barcode (src/global_items.cpp).
+    routes[{"POST", "/front/php_local/global_items/find_in_global.php"}] =
+        synced([](const form_fields& f) { return global_items::find_reply(f.value("mainShtrih")); });
+    routes[{"POST", "/front/php_local/global_items/add_in_back.php"}] =
+        synced([file](const form_fields& f) { return global_items::add_reply(file, f); });
     routes[{"POST", "/front/php_local/get_remains_report_data.php"}] = synced([file](const form_fields& f) {
         return sync_replies::remains(file, f.value("warehouseid"), f.value("rid"));
     });
@@ -200,7 +209,8 @@ void BackofficeSimulator::impl::serve(const httplib::Request& req, httplib::Resp
 
     const bool control = options.control && request.path.startsWith("/__sim/");
     if (!control) {
-        if (const auto fault = fault_for(request); fault && apply(*fault, request, res)) {
+        request.fault = fault_for(request);
+        if (request.fault && apply(*request.fault, request, res)) {
             return;
         }
     }
@@ -216,8 +226,13 @@ void BackofficeSimulator::impl::serve(const httplib::Request& req, httplib::Resp
 void BackofficeSimulator::impl::record(const request_view& request) {
     const QString fields = request.fields.masked();
     const QString line = request.method + " " + request.path + (fields.isEmpty() ? QString() : " " + fields);
+    simulator_request entry{request.method, request.path, {}};
+    for (const auto& [name, value] : request.fields.pairs()) {
+        entry.fields.emplace_back(name, form_fields::masked_value(name, value));
+    }
     std::lock_guard lock(mutex);
     log.append(line);
+    journal.push_back(std::move(entry));
     ++counts[request.path];
     if (request.target != request.path) {
         ++counts[request.target];
@@ -265,6 +280,9 @@ bool BackofficeSimulator::impl::apply(const simulator_fault& fault, const reques
         case simulator_fault::kind::empty_body:
             reply(res, QString());
             return true;
+        case simulator_fault::kind::cut:
+        case simulator_fault::kind::stall:
+            return false;  // the table reply acts on these while it is sent
     }
     return false;
 }
@@ -370,6 +388,56 @@ void BackofficeSimulator::impl::change_scripts(const request_view& request, http
                    : QString("error"));
 }
 
+void BackofficeSimulator::impl::table_data(const request_view& request, httplib::Response& res) {
+    if (!signed_in(request, res)) {
+        return;
+    }
+    const QString table = request.fields.value("type");
+    QString whole;
+    std::shared_ptr<sync_replies::table_stream> stream = sync_replies::table_stream::open(
+        account_file(options), table, request.fields.value("syncDt"), &whole);
+    if (!stream) {
+        reply(res, whole);
+        return;
+    }
+    // What the reply still has to meet, shared by the copies the server makes of the provider.
+    struct pending {
+        std::shared_ptr<sync_replies::table_stream> stream;
+        std::optional<simulator_fault> fault;
+    };
+    auto state = std::make_shared<pending>(pending{stream, request.fault});
+    if (state->fault && !state->fault->table.isEmpty() && state->fault->table != table) {
+        state->fault.reset();
+    }
+    // Runs on the request's own thread after this returns, once per piece of the reply; the stream's
+    // database connection belongs to that thread and goes with the response.
+    res.set_chunked_content_provider(text_type, [this, state](size_t, httplib::DataSink& sink) {
+        constexpr qint64 rows_per_piece = 500;
+        qint64 rows = rows_per_piece;
+        if (const std::optional<simulator_fault>& fault = state->fault) {
+            const qint64 before_fault = fault->after_rows - state->stream->rows_sent();
+            if (before_fault > 0) {
+                rows = std::min(rows, before_fault);
+            } else if (fault->what == simulator_fault::kind::cut) {
+                return false;  // the server drops the connection in the middle of the reply
+            } else {
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, std::chrono::milliseconds(fault->delay_ms), [this] { return stopping; });
+                state->fault.reset();
+            }
+        }
+        QByteArray piece;
+        state->stream->read(&piece, int(rows));
+        if (!sink.write(piece.constData(), size_t(piece.size()))) {
+            return false;
+        }
+        if (state->stream->finished()) {
+            sink.done();
+        }
+        return true;
+    });
+}
+
 void BackofficeSimulator::impl::control_fault(const request_view& request, httplib::Response& res) {
     const QString kind = request.fields.value("kind");
     std::lock_guard lock(mutex);
@@ -387,6 +455,8 @@ void BackofficeSimulator::impl::control_fault(const request_view& request, httpl
     simulator_fault fault;
     fault.what = *what;
     fault.delay_ms = request.fields.value("delay_ms").toInt();
+    fault.after_rows = request.fields.value("after_rows").toInt();
+    fault.table = request.fields.value("table");
     if (request.fields.has("location")) {
         fault.location = request.fields.value("location");
     }
@@ -558,4 +628,9 @@ int BackofficeSimulator::request_count(const QString& path) const {
     std::lock_guard lock(d_->mutex);
     const auto found = d_->counts.find(path);
     return found == d_->counts.end() ? 0 : found->second;
+}
+
+std::vector<simulator_request> BackofficeSimulator::requests() const {
+    std::lock_guard lock(d_->mutex);
+    return d_->journal;
 }

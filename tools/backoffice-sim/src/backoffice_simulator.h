@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The local stand-in for the cloud back office: a real HTTP or HTTPS server on loopback that answers the
 // terminal's requests from an account kept in its own SQLite file. Tests run it in-process on a free
@@ -26,10 +28,22 @@ struct simulator_fault {
         redirect,         // 302 to `location`
         server_error,     // 500
         empty_body,       // 200 with an empty body
+        // Table downloads (getDataToLocal) only, where the reply is sent while it is read:
+        cut,    // the connection closes after `after_rows` rows, without the end of the reply
+        stall,  // after `after_rows` rows nothing is sent for `delay_ms`, then the rest follows
     };
     kind what = kind::none;
     int delay_ms = 0;
     QString location = "/elsewhere";
+    int after_rows = 0;
+    QString table = {};  // cut and stall: only the replies for this table ("" = every table)
+};
+
+// One request as the simulator received it, its secret-looking field values masked as in the log.
+struct simulator_request {
+    QString method;
+    QString path;  // without the query
+    std::vector<std::pair<QString, QString>> fields;
 };
 
 class BackofficeSimulator {
@@ -62,6 +76,8 @@ public:
     QStringList request_log() const;
     // How many requests reached a path.
     int request_count(const QString& path) const;
+    // The same requests, in the order received, with their fields one by one.
+    std::vector<simulator_request> requests() const;
 
 private:
     struct impl;

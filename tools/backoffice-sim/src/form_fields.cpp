@@ -87,9 +87,13 @@ bool form_fields::has(const QString& name) const {
 QString form_fields::masked() const {
     QStringList parts;
     for (const auto& [key, value] : pairs_) {
-        parts.append(key + "=" + (is_secret_name(key) ? QStringLiteral("***") : mask_json_members(value)));
+        parts.append(key + "=" + masked_value(key, value));
     }
     return parts.join(' ');
+}
+
+QString form_fields::masked_value(const QString& name, const QString& value) {
+    return is_secret_name(name) ? QStringLiteral("***") : mask_json_members(value);
 }
 
 bool is_secret_name(const QString& name) {

@@ -18,6 +18,8 @@ public:
     // "name=value name=value" with the values of secret-looking fields (and secret-looking members of
     // JSON values) replaced by "***".
     QString masked() const;
+    // One field's value as masked() shows it.
+    static QString masked_value(const QString& name, const QString& value);
 
 private:
     std::vector<std::pair<QString, QString>> pairs_;

@@ -1,7 +1,9 @@
 // backoffice-sim --port N --data DIR [--tls --cert F --key F] [--deploy FILE]
+// backoffice-sim --data DIR --generate-catalogue N [--deploy FILE]
 //
 // The simulated back office as a program for the demo and for trying the terminal by hand. Listens on
-// 127.0.0.1 only, prints every request (secrets masked) and stops cleanly on SIGINT or SIGTERM.
+// 127.0.0.1 only, prints every request (secrets masked) and stops cleanly on SIGINT or SIGTERM. With
+// --generate-catalogue it writes a large catalogue into the account database and exits.
 #include <signal.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <cstdio>
 
 #include "backoffice_simulator.h"
+#include "catalogue.h"
 
 namespace {
 
@@ -39,8 +42,32 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption key_option("key", "PEM private key (with --tls).", "F");
     const QCommandLineOption deploy_option("deploy", "Deployment file with the demo account.", "FILE",
                                            default_deployment());
-    parser.addOptions({port_option, data_option, tls_option, cert_option, key_option, deploy_option});
+    const QCommandLineOption catalogue_option(
+        "generate-catalogue", "Write N generated goods into the account database and exit.", "N");
+    parser.addOptions(
+        {port_option, data_option, tls_option, cert_option, key_option, deploy_option, catalogue_option});
     parser.process(app);
+
+    if (parser.isSet(catalogue_option)) {
+        bool count_ok = false;
+        const int items = parser.value(catalogue_option).toInt(&count_ok);
+        if (!count_ok || items < 0 || !parser.isSet(data_option) || parser.value(deploy_option).isEmpty()) {
+            std::fprintf(stderr, "%s\n", parser.helpText().toLocal8Bit().constData());
+            return 2;
+        }
+        simulator_options options;
+        options.data_dir = parser.value(data_option);
+        options.deployment_file = parser.value(deploy_option);
+        QString error;
+        if (!BackofficeSimulator::prepare_data(options, &error) ||
+            !catalogue::generate(options.data_dir + "/backoffice.db", items, &error)) {
+            std::fprintf(stderr, "backoffice-sim: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        std::fprintf(stdout, "backoffice-sim: catalogue of %d goods in %s\n", items,
+                     (options.data_dir + "/backoffice.db").toLocal8Bit().constData());
+        return 0;
+    }
 
     bool port_ok = false;
     const int port = parser.value(port_option).toInt(&port_ok);
