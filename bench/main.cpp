@@ -2,7 +2,7 @@
 // with one verdict line per target; the exit code is 1 when a target was missed.
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,7 +13,11 @@
 #include "summary.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The start-up benchmark builds the terminal's screens; they need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     BenchProgram program;
     if (!program.valid()) {
         std::cerr << "no temporary folder for the benchmark databases\n";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "app/db_file_name.h"
 #include "app/disk_space.h"
@@ -297,10 +298,36 @@ TEST_F(MainScreenTest, ExitWaitsForARunningSynchronisation) {
     EXPECT_EQ(exit_password_asked, 0);
 }
 
+TEST_F(MainScreenTest, HelpPicturesAndTheHelpFile) {
+    state.exe_dir = QDir::tempPath() + "/brisola-help-test";
+    QDir().mkpath(state.exe_dir);
+    QFile::remove(state.exe_dir + "/hlp.chm");
+    main_screen_services s = services();
+    QStringList opened;
+    s.open_help_file = [&](const QString& path) { opened << path; };
+    TFM_MAIN screen(state, config, s);
+
+    screen.press_code_help();
+    EXPECT_EQ(dialogs->shown().last(), "Код сотрудника для входа в рабочий интерфейс");
+    EXPECT_TRUE(dialogs->requests().back().mode.startsWith("HELP: Каждый сотрудник имеет персональный код"));
+    screen.press_no_internet_help();
+    EXPECT_EQ(dialogs->shown().last(), "Нет соединения с личным кабинетом");
+    EXPECT_TRUE(dialogs->requests().back().mode.contains("ВНИМАНИЕ! При отсутсвии интернета пропадает связь"));
+
+    screen.press_help();  // no help file: nothing opens
+    EXPECT_TRUE(opened.isEmpty());
+    QFile help(state.exe_dir + "/hlp.chm");
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    screen.press_help();
+    EXPECT_EQ(opened, QStringList{state.exe_dir + "/hlp.chm"});
+}
+
 class MainScreenStart : public DbTest {};
 
 TEST_P(MainScreenStart, NeverSynchronisedDatabaseStartsAndSynchronisesWithinASecond) {
-    load_tables({"s_automated_point", "s_clients", "t_workplace"});
+    load_tables({"s_automated_point", "s_clients", "t_workplace", "c_key_bindings"});
+    write_setting("base_type", "sqlite");
     if (on_mariadb()) {
         write_setting("base_type", "mysql");
         write_setting("base_user_name", server.user);
@@ -317,6 +344,9 @@ TEST_P(MainScreenStart, NeverSynchronisedDatabaseStartsAndSynchronisesWithinASec
     main_screen_services services;
     services.base = base.get();
     services.logo = &logo;
+    std::optional<bool> low_graphics;
+    services.apply_low_graphics = [&](bool low) { low_graphics = low; };
+    services.partner_lines = [] { return QStringList{"ТОО Партнёр", "+7 700 000 00 00", "help@partner.example"}; };
     bool signed_in_with_database = false;
     services.sign_in = [&] {
         signed_in_with_database = base->dbConnect().isOpen();
@@ -336,12 +366,17 @@ TEST_P(MainScreenStart, NeverSynchronisedDatabaseStartsAndSynchronisesWithinASec
     EXPECT_FALSE(screen.tmr_chat.isActive());
     EXPECT_TRUE(screen.TimerChekINet.isActive());
     EXPECT_EQ(screen.info_label, " " + state.version_caption + "\r\n Тип базы:" + state.base_type);
+    EXPECT_EQ(screen.partner_text, " ТОО Партнёр\r\n\r\n +7 700 000 00 00\r\n\r\n help@partner.example");
+    EXPECT_EQ(count_rows("c_key_bindings"), 27);
+    // A fresh terminal has "quality_visible" unset, which reads as 0: low-graphics mode.
+    EXPECT_EQ(low_graphics, std::optional<bool>(true));
 }
 
 TEST_P(MainScreenStart, RefusedSignInEndsTheStart) {
     ap_config_struct config;
     main_screen_services services;
     services.base = base.get();
+    services.open_database = [] { return true; };  // the fixture's connection
     services.sign_in = [] { return false; };
     TFM_MAIN screen(state, config, services);
     EXPECT_FALSE(screen.FormShow());
