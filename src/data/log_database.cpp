@@ -124,6 +124,8 @@ bool TDM_BASE::connectToLogsDb() {
                 index.exec("CREATE INDEX z_logs_idlink_idx ON z_logs (idlink)");
             }
         }
+        QMutexLocker lock(&log_path_mutex_);
+        open_log_path_ = path;
         return true;
     }
     show_message("Ошибка при подключении к логам... Пересоздание логов не удалось...\r\n" + error);

@@ -379,7 +379,12 @@ DbConnection TDM_BASE::ConnectSync() {
 DbConnection TDM_BASE::ConnectSyncLogs() {
     DbConnection connection(connection_name(QString("synclogs%1").arg(++g_sync_connections)));
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection.name());
-    connection_definition logs{"", "QSQLITE", log_db_path(), {}, 0, {}, {}, 5000};
+    QString path;
+    {
+        QMutexLocker lock(&log_path_mutex_);
+        path = open_log_path_.isEmpty() ? log_db_path() : open_log_path_;
+    }
+    connection_definition logs{"", "QSQLITE", path, {}, 0, {}, {}, 5000};
     QString error;
     int code = 0;
     if (!open_with_definition(db, logs, logs.database, &error, &code)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -104,6 +105,10 @@ private:
     QSqlDatabase add_connection(const QString& role);
 
     app_state& state_;
+    // The log file this process opened; the synchronisation thread writes to the same one, even when
+    // the sign-in has since named the workplace's own file (it is renamed at the next start).
+    mutable QMutex log_path_mutex_;
+    QString open_log_path_;
     QString prefix_;
     connection_definition definition_;
     std::shared_ptr<LegacyDecryptor> decryptor_;

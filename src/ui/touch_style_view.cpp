@@ -1,11 +1,30 @@
 #include "ui/touch_style_view.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+
+namespace {
+bool g_low_graphics = false;
+}
+
+void set_low_graphics(bool low) {
+    g_low_graphics = low;
+    QFont font = QApplication::font();
+    font.setStyleStrategy(low ? QFont::NoAntialias : QFont::PreferDefault);
+    QApplication::setFont(font);
+}
+
+bool low_graphics() {
+    return g_low_graphics;
+}
 
 QFont touch_font(int point_size, bool bold) {
     QFont font(QStringLiteral("Arial"), point_size);
     font.setBold(bold);
+    if (g_low_graphics) {
+        font.setStyleStrategy(QFont::NoAntialias);
+    }
     return font;
 }
 

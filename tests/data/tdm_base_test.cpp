@@ -69,6 +69,9 @@ TEST_P(TdmBaseTest, SyncConnectionsReachBothDatabases) {
     ASSERT_TRUE(base->connectToLogsDb());
     exec("INSERT INTO d_changes (idautomated_point, closed) VALUES (?, ?)", {3, 0});
     QSqlQuery(base->dbLogs()).exec("INSERT INTO z_logs (type, front_descr) VALUES (2, 'x')");
+    // A first sign-in names the workplace's files while the process keeps its log open: the thread
+    // must write to that open file, not start a second one.
+    write_setting("sqlite_base_name", "cafe1.demo");
     DbConnection data = base->ConnectSync();
     DbConnection logs = base->ConnectSyncLogs();
     ASSERT_TRUE(data.isOpen());
