@@ -64,6 +64,10 @@ void SyncScheduler::set_upload(sync_upload upload) {
     upload_ = std::move(upload);
 }
 
+void SyncScheduler::set_after_download(std::function<void(QSqlDatabase, const QString&)> step) {
+    after_download_ = std::move(step);
+}
+
 bool SyncScheduler::running() const {
     return thread_ != nullptr;
 }
@@ -89,6 +93,7 @@ bool SyncScheduler::start() {
     setup.warn_about_remains = config_.warn_about_remains == 1;
     setup.warehouseid = config_.warehouseid;
     setup.upload = upload_;
+    setup.after_download = after_download_;
     setup.report_new_database = [this] { report_new_database(); };
     thread_ = std::make_unique<TSyncThread>(base_, http_, state_, *this, display_, std::move(setup));
     state_.sync_running = true;

@@ -31,6 +31,8 @@ public:
     void set_timer_tick(std::function<void()> tick);
     // The upload of the terminal's own documents; unset, a run uploads nothing.
     void set_upload(sync_upload upload);
+    // Work on the downloaded data, run by the thread after the download step.
+    void set_after_download(std::function<void(QSqlDatabase db, const QString& base_type)> step);
 
     // Starts a run unless this workplace does not synchronise (a shared MySQL database owned by another
     // workplace, or "off_sync" set) or a run exists. True when a run was started.
@@ -72,6 +74,7 @@ private:
     display_relay display_;
     std::function<void()> tick_;
     sync_upload upload_;
+    std::function<void(QSqlDatabase, const QString&)> after_download_;
     std::unique_ptr<TSyncThread> thread_;
     int run_ = 0;
     int iteration_ = 0;

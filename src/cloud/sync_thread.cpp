@@ -92,6 +92,9 @@ void TSyncThread::data_steps(bool online) {
         if (online) {
             download.sync(setup_.iteration);
         }
+        if (setup_.after_download) {
+            setup_.after_download(ThConnection.db(), setup_.base_type);
+        }
     });
     guarded("Отправка данных", [&] {
         if (online && setup_.upload) {

@@ -36,6 +36,8 @@ public:
         bool warn_about_remains = false;
         int warehouseid = 0;
         sync_upload upload;
+        // Local work that follows fresh data (search indexes), run on the thread's connection.
+        std::function<void(QSqlDatabase db, const QString& base_type)> after_download;
         // Run on the user-interface thread with the result line (the suspicious action of a new database).
         std::function<void()> report_new_database;
     };

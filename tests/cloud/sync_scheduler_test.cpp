@@ -170,6 +170,13 @@ TEST_P(SyncSchedulerTest, FullRunFillsANewDatabaseAndItsDataTakeEffect) {
                         run.logs.isOpen()});
     });
 
+    int items_seen_after_download = -1;
+    scheduler->set_after_download([&](QSqlDatabase db, const QString&) {
+        QSqlQuery items(db);
+        items_seen_after_download =
+            items.exec("SELECT count(*) FROM s_items") && items.next() ? items.value(0).toInt() : -1;
+    });
+
     ASSERT_TRUE(run_once());
 
     EXPECT_EQ(display.calls,
@@ -184,6 +191,7 @@ TEST_P(SyncSchedulerTest, FullRunFillsANewDatabaseAndItsDataTakeEffect) {
     EXPECT_TRUE(uploads[0].own_thread);
     EXPECT_TRUE(uploads[0].db_open);
     EXPECT_TRUE(uploads[0].logs_open);
+    EXPECT_EQ(items_seen_after_download, count_rows("s_items"));
     // The new local database is reported once, not at every run.
     EXPECT_EQ(count_rows("z_strange_actions", "action = 11"), 1);
 

@@ -20,8 +20,10 @@
 #include "cloud/sync_scheduler.h"
 #include "cloud/tdm_http.h"
 #include "data/app_state.h"
+#include "data/diag_log.h"
 #include "data/outlet_config.h"
 #include "data/tdm_base.h"
+#include "sales/menu_query.h"
 #include "sales/tdm_work_base.h"
 #include "sales/tfm_sales_view.h"
 #include "ui/tfm_logo.h"
@@ -104,6 +106,13 @@ Terminal::Terminal(app_state& state, options opts)
     p.operator_login = std::make_unique<OperatorLogin>(p.base, state_, current_ap_config(), *p.main_screen);
     p.sync = std::make_unique<SyncScheduler>(p.base, p.http, state_, current_ap_config());
     p.sync->set_display(p.main_screen.get());
+    // The item search index is built in the background after a download, not when a screen first needs it.
+    p.sync->set_after_download([](QSqlDatabase db, const QString& base_type) {
+        QString error;
+        if (!ensure_menu_search_index(db, base_type, &error)) {
+            diag_log("Не удалось создать индекс поиска товаров... " + error);
+        }
+    });
     p.sync->set_timer_tick([this] { parts_->main_screen->run_sync_timer_tick(); });
 
     p.view = std::make_unique<TFM_MAIN_View>(*p.main_screen);
