@@ -12,6 +12,7 @@
 #include "app/tfm_main_layout.h"
 #include "app/window_mode_view.h"
 #include "data/diag_log.h"
+#include "ui/touch_style_view.h"
 
 namespace {
 constexpr int kPromptHeight = 60;
@@ -23,6 +24,7 @@ constexpr int kMenuHiddenOffset = 450;
 QLabel* label(QWidget* parent, const QString& name, const QString& text = QString()) {
     auto* result = new QLabel(text, parent);
     result->setObjectName(name);
+    result->setFont(touch_font(11));
     return result;
 }
 }  // namespace
@@ -47,10 +49,12 @@ void TFM_MAIN_View::build() {
     pnl_calc_->setFrameShape(QFrame::StyledPanel);
     prompt_ = label(pnl_calc_, "lbl_prompt", "Для входа проведите картой или\nвведите пароль");
     prompt_->setAlignment(Qt::AlignCenter);
+    prompt_->setFont(touch_font(13));
     code_edit_ = new QLineEdit(pnl_calc_);
     code_edit_->setObjectName("edt_code");
     code_edit_->setEchoMode(QLineEdit::Password);
     code_edit_->setAlignment(Qt::AlignCenter);
+    code_edit_->setFont(touch_font(20, true));
     code_edit_->installEventFilter(this);
     connect(code_edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         controller_.code_field = text;
@@ -61,6 +65,7 @@ void TFM_MAIN_View::build() {
     for (const pad_key& key : geometry.keys) {
         auto* button = new QPushButton(key.caption, pnl_calc_);
         button->setObjectName("btn_key_" + QString::number(key.value));
+        button->setFont(touch_font(key.value == 13 ? 16 : 20, true));
         button->setFocusPolicy(Qt::NoFocus);
         const int value = key.value;
         connect(button, &QPushButton::clicked, this, [this, value] {
@@ -77,6 +82,7 @@ void TFM_MAIN_View::build() {
     menu_toggle_ = new QPushButton("Меню", this);
     menu_toggle_->setObjectName("pnl_menu");
     menu_toggle_->setFocusPolicy(Qt::NoFocus);
+    menu_toggle_->setFont(touch_font(14, true));
     connect(menu_toggle_, &QPushButton::clicked, &controller_, &TFM_MAIN::toggle_menu);
     menu_button("btn_close", "Закрыть", &TFM_MAIN::press_close);
     btn_sync_ = menu_button("btn_sync", "Синхронизация", &TFM_MAIN::press_sync);
@@ -125,6 +131,7 @@ QPushButton* TFM_MAIN_View::menu_button(const QString& name, const QString& capt
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(touch_font(14, true));
     connect(button, &QPushButton::clicked, &controller_, action);
     menu_buttons_.append(button);
     return button;
