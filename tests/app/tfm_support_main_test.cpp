@@ -38,3 +38,36 @@ TEST(SupportScreen, StartsAnInstalledToolAndSaysWhenOneIsMissing) {
     EXPECT_EQ(dialogs.shown().last(), "Не удалось запустить ammy.exe");
 }
 }  // namespace
+
+#include <QPushButton>
+
+#include "app/tfm_support_main_view.h"
+
+namespace {
+TEST(SupportScreenView, ShowsTheToolsAndStartsTheOneTouched) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& tool : TFM_SUPPORT_MAIN::tools()) {
+        QFile file(dir.path() + "/" + tool.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList started;
+    TFM_SUPPORT_MAIN support(dir.path(), [&](const QString& path) {
+        started << path;
+        return true;
+    });
+    TFM_SUPPORT_MAIN_View view(support);
+    EXPECT_EQ(view.windowTitle(), "Поддержка");
+    const QStringList captions = {"TeamViewerQS (Тимвивер)", "Ammy (Эмми)", "Supremo (Супремо)"};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = view.findChild<QPushButton*>("btn_tool_" + QString::number(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), captions[i]);
+    }
+    view.findChild<QPushButton*>("btn_tool_2")->click();
+    EXPECT_EQ(started, QStringList{dir.path() + "/Supremo.exe"});
+    auto* close = view.findChild<QPushButton*>("btn_close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "Закрыть");
+}
+}  // namespace
