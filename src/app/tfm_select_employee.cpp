@@ -1,5 +1,7 @@
 #include "app/tfm_select_employee.h"
 
+#include "app/key_bindings.h"
+
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -61,5 +63,9 @@ void TFM_SELECT_EMPLOYEE::btn_cancelClick() {
 void TFM_SELECT_EMPLOYEE::key_pressed(int key) {
     if (key_bindings_) {
         key_bindings_(key);
+        return;
     }
+    run_key_binding(base_.dbConnect(), "employee_form", virtual_key_code(key),
+                    {{"btn_select_employeeClick", [this] { btn_selectClick(); }},
+                     {"btn_closeClick", [this] { btn_cancelClick(); }}});
 }

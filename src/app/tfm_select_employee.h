@@ -40,7 +40,7 @@ public:
     int chosen_id() const { return chosen_id_; }
     QString chosen_name() const { return chosen_name_; }
 
-    // Keys run the "employee_form" key bindings and go no further.
+    // A Qt key runs its "employee_form" key binding and goes no further; `run` replaces the table.
     void set_key_bindings(std::function<void(int key)> run) { key_bindings_ = std::move(run); }
     void key_pressed(int key);
 

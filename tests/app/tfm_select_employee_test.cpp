@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/key_bindings.h"
 #include "app/tfm_select_employee.h"
 #include "support/db_fixture.h"
 
@@ -11,7 +12,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        load_tables({"s_employee", "t_employee_workplace", "t_employee_interface"});
+        load_tables({"s_employee", "t_employee_workplace", "t_employee_interface", "c_key_bindings"});
         state.wpid = 10;
         const struct {
             int id;
@@ -91,5 +92,23 @@ TEST_P(SelectEmployeeTest, UnreadableListStillOffersNoEmployee) {
     TFM_SELECT_EMPLOYEE picker(*base, state);
     EXPECT_FALSE(picker.load());
     EXPECT_EQ(names(picker), QStringList{"0 БЕЗ СОТРУДНИКА"});
+}
+TEST_P(SelectEmployeeTest, KeysRunTheEmployeePickersBindings) {
+    insert_default_key_bindings(db());
+    const struct {
+        int key;
+        bool finished;
+        bool chosen;
+    } cases[] = {{Qt::Key_F3, false, false}, {Qt::Key_Return, true, true}, {Qt::Key_Escape, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        TFM_SELECT_EMPLOYEE picker(*base, state);
+        ASSERT_TRUE(picker.load());
+        picker.highlight(2);
+        picker.key_pressed(c.key);
+        EXPECT_EQ(picker.finished(), c.finished);
+        EXPECT_EQ(picker.chosen(), c.chosen);
+        EXPECT_EQ(picker.chosen_id(), c.chosen ? 2 : 0);
+    }
 }
 }  // namespace
