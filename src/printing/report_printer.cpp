@@ -1,0 +1,38 @@
+#include "printing/report_printer.h"
+
+#include "printing/report_document.h"
+
+QString missing_printer_text(const QString& printer_name) {
+    return QString("Принтер \"%1\" не найден в системе").arg(printer_name);
+}
+
+bool recording_report_printer::print(const report_document& report, const QString& printer_name,
+                                     QString* error) {
+    if (installed_ && !installed_->contains(printer_name, Qt::CaseInsensitive)) {
+        *error = missing_printer_text(printer_name);
+        return false;
+    }
+    if (!failure_.isEmpty()) {
+        *error = failure_;
+        return false;
+    }
+    // Rendering fails here as it would on paper: a bad barcode value is the printer's error too.
+    QString render_error;
+    const QString text = report.text(&render_error);
+    if (!render_error.isEmpty()) {
+        *error = render_error;
+        return false;
+    }
+    printed_.append({printer_name, report.name(), text});
+    return true;
+}
+
+QStringList recording_report_printer::texts(const QString& printer) const {
+    QStringList result;
+    for (const printed_report& report : printed_) {
+        if (report.printer == printer) {
+            result.append(report.text);
+        }
+    }
+    return result;
+}
