@@ -136,6 +136,16 @@ public:
     int menu_row = -1;  // the row selected in list mode
     // Touching the cell at `index` of menu->menu_store.
     void menu_click(int index);
+    // The search field changed: the menu is queried with the new text at once.
+    void search_changed(const QString& text);
+    // "Тип поиска": an index of menu_search_type_captions().
+    void set_search_type(int index);
+    // 0 tiles, 1 list; kept in the setting "menuType".
+    void set_menu_type(int type);
+    void select_menu_row(int row);
+    // "Вверх" / "Вниз" of the tile menu.
+    void menu_page_up();
+    void menu_page_down();
     menu_order_port& menu_port();
 
     // --- Buttons
@@ -158,6 +168,7 @@ public:
     void btn_guest_countClick();
     void btn_employeeClick();
     void btn_shtrihClick();
+    void btn_code_searchClick();  // "Поиск по коду"
     void btn_printClick();
     void btn_payClick();
     void btn_pay_offClick();

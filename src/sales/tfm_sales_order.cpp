@@ -11,6 +11,7 @@
 #include "data/tdm_base.h"
 #include "sales/discounts.h"
 #include "sales/discounts_manual.h"
+#include "sales/menu_captions.h"
 #include "sales/money_display.h"
 #include "sales/order_loading.h"
 #include "sales/pricing.h"
@@ -178,6 +179,69 @@ void TFM_SALES::btn_shtrihClick() {
         }
     }
     redraw();
+}
+
+void TFM_SALES::btn_code_searchClick() {
+    const int mode = interface_mode();
+    if (!allowed("btn_shtrih") || mode == 2 || mode == 5 || !menu) {
+        return;
+    }
+    const QString code = ask_keypad(QString(), false, "Введите код").trimmed();
+    if (!code.isEmpty()) {
+        menu->item_bar_code(code, "code", menu_port());
+    }
+    redraw();
+}
+
+void TFM_SALES::search_changed(const QString& text) {
+    search_text = text;
+    if (allowed("pnl_search") && menu) {
+        menu->search(text);
+        menu_row = -1;
+    }
+    emit changed();
+}
+
+void TFM_SALES::set_search_type(int index) {
+    if (!menu || index < 0 || index >= menu_search_type_captions().size()) {
+        return;
+    }
+    menu->search_type = static_cast<menu_search_type>(index);
+    if (!search_text.isEmpty()) {
+        menu->search(search_text);
+    }
+    emit changed();
+}
+
+void TFM_SALES::set_menu_type(int type) {
+    if (!menu || menu->menuType == type) {
+        return;
+    }
+    menu->set_menu_type(type);
+    // The search type applies to the list only, so a search shown reads again.
+    if (!search_text.isEmpty()) {
+        menu->search(search_text);
+    }
+    menu_row = -1;
+    emit changed();
+}
+
+void TFM_SALES::select_menu_row(int row) {
+    if (menu && row >= 0 && row < static_cast<int>(menu->menu_store.size())) {
+        menu_row = row;
+    }
+}
+
+void TFM_SALES::menu_page_up() {
+    if (menu && menu->page_up()) {
+        emit changed();
+    }
+}
+
+void TFM_SALES::menu_page_down() {
+    if (menu && menu->page_down()) {
+        emit changed();
+    }
 }
 
 void TFM_SALES::Image2Click() {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
@@ -65,6 +66,9 @@ const QHash<QString, handler>& handlers() {
         {"btn_guest_count", &TFM_SALES::btn_guest_countClick},
         {"btn_employee", &TFM_SALES::btn_employeeClick},
         {"btn_shtrih", &TFM_SALES::btn_shtrihClick},
+        {"btn_code_search", &TFM_SALES::btn_code_searchClick},
+        {"Image2", &TFM_SALES::Image2Click},
+        {"btn_search", &TFM_SALES::btn_searchClick},
         {"btn_print", &TFM_SALES::btn_printClick},
         {"btn_pay", &TFM_SALES::btn_payClick},
         {"btn_pay_off", &TFM_SALES::btn_pay_offClick},
@@ -190,6 +194,10 @@ void TFM_SALES_View::build() {
 
     auto* right = new QVBoxLayout;
     root->addLayout(right, 1);
+    build_menu(right);
+}
+
+void TFM_SALES_View::build_menu(QVBoxLayout* right) {
     auto* barcode_row = new QHBoxLayout;
     lbl_barcode_ = label(this, "lbl_shtrih");
     barcode_row->addWidget(lbl_barcode_);
@@ -204,28 +212,113 @@ void TFM_SALES_View::build() {
     });
     barcode_row->addWidget(edt_shtrih_, 1);
     barcode_row->addWidget(add_button("btn_shtrih", caption_of("btn_shtrih"), this));
+    barcode_row->addWidget(add_button("btn_code_search", "Поиск по коду", this));
     right->addLayout(barcode_row);
+
+    auto* search_row = new QHBoxLayout;
     pnl_search_ = new QFrame(this);
     pnl_search_->setObjectName("pnl_search");
-    auto* search_row = new QHBoxLayout(pnl_search_);
-    search_row->setContentsMargins(0, 0, 0, 0);
+    auto* search_panel = new QHBoxLayout(pnl_search_);
+    search_panel->setContentsMargins(0, 0, 0, 0);
     edt_search_ = new QLineEdit(pnl_search_);
     edt_search_->setObjectName("edt_search");
     edt_search_->setFont(touch_font(14));
     edt_search_->installEventFilter(this);
     connect(edt_search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!rendering_) {
-            controller_.search_text = text;
+            controller_.search_changed(text);
         }
     });
-    search_row->addWidget(edt_search_, 1);
-    right->addWidget(pnl_search_);
-    // The menu is placed here by its own widget.
+    search_panel->addWidget(edt_search_, 1);
+    search_panel->addWidget(add_button("Image2", "Клавиатура", pnl_search_));
+    search_panel->addWidget(add_button("btn_search", "Х", pnl_search_));
+    search_panel->addWidget(label(pnl_search_, "lbl_search_type", "Тип поиска"));
+    cmb_search_type_ = new QComboBox(pnl_search_);
+    cmb_search_type_->setObjectName("btn_search_type");
+    cmb_search_type_->addItems(menu_search_type_captions());
+    cmb_search_type_->setFocusPolicy(Qt::NoFocus);
+    connect(cmb_search_type_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!rendering_) {
+            controller_.set_search_type(index);
+        }
+    });
+    search_panel->addWidget(cmb_search_type_);
+    search_row->addWidget(pnl_search_, 1);
+    btn_menu_type_ = touch_button("Список", this, kButtonFont);
+    btn_menu_type_->setObjectName("btn_menu_type");
+    btn_menu_type_->setCheckable(true);
+    btn_menu_type_->setFocusPolicy(Qt::NoFocus);
+    connect(btn_menu_type_, &QPushButton::clicked, this,
+            [this](bool checked) { controller_.set_menu_type(checked ? 1 : 0); });
+    search_row->addWidget(btn_menu_type_);
+    right->addLayout(search_row);
+
     pnl_menu_ = new QFrame(this);
     pnl_menu_->setObjectName("pnl_menu");
     pnl_menu_->setFrameShape(QFrame::StyledPanel);
-    pnl_menu_->setLayout(new QGridLayout);
+    auto* menu_layout = new QVBoxLayout(pnl_menu_);
     right->addWidget(pnl_menu_, 1);
+
+    // The tiles stay for the screen's life: a touched tile may be the one the touch redraws.
+    pnl_tiles_ = new QFrame(pnl_menu_);
+    pnl_tiles_->setObjectName("pnl_tiles");
+    auto* tiles = new QGridLayout(pnl_tiles_);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    for (int position = 0; position < kMenuColumns * kMenuRows; ++position) {
+        QPushButton* tile = touch_button(QString(), pnl_tiles_, kButtonFont);
+        tile->setObjectName("menu_tile_" + QString::number(position));
+        tile->setFocusPolicy(Qt::NoFocus);
+        connect(tile, &QPushButton::clicked, this, [this, position] {
+            if (position < static_cast<int>(tile_cells_.size())) {
+                controller_.menu_click(tile_cells_[position]);
+            }
+        });
+        tiles->addWidget(tile, position / kMenuColumns, position % kMenuColumns);
+        menu_tiles_.append(tile);
+    }
+    btn_up_ = touch_button(QString(), pnl_tiles_, kButtonFont);
+    btn_up_->setObjectName("btn_up");
+    btn_up_->setFocusPolicy(Qt::NoFocus);
+    connect(btn_up_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_up);
+    lbl_page_ = label(pnl_tiles_, "lbl_page");
+    lbl_page_->setAlignment(Qt::AlignCenter);
+    btn_down_ = touch_button(QString(), pnl_tiles_, kButtonFont);
+    btn_down_->setObjectName("btn_down");
+    btn_down_->setFocusPolicy(Qt::NoFocus);
+    connect(btn_down_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_down);
+    auto* pager = new QHBoxLayout;
+    pager->addWidget(btn_up_, 2);
+    pager->addWidget(lbl_page_, 1);
+    pager->addWidget(btn_down_, 2);
+    tiles->addLayout(pager, kMenuRows, 0, 1, kMenuColumns);
+    menu_layout->addWidget(pnl_tiles_, 1);
+
+    grid_menu_ = new QTableWidget(0, 3, pnl_menu_);
+    grid_menu_->setObjectName("grid_menu");
+    grid_menu_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_menu_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_menu_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_menu_->verticalHeader()->hide();
+    grid_menu_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid_menu_->setFocusPolicy(Qt::NoFocus);
+    connect(grid_menu_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!rendering_) {
+            controller_.select_menu_row(row);
+        }
+    });
+    connect(grid_menu_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        controller_.select_menu_row(row);
+        controller_.gridListMenuDblClickCell();
+    });
+    menu_layout->addWidget(grid_menu_, 1);
+
+    lbl_empty_menu_ = label(pnl_menu_, "lbl_empty_menu", kEmptyMenuCaption);
+    lbl_empty_menu_->setAlignment(Qt::AlignCenter);
+    menu_layout->addWidget(lbl_empty_menu_);
+    QPushButton* help = touch_button("?", pnl_menu_, kButtonFont);
+    help->setObjectName("img_empty_menu");
+    connect(help, &QPushButton::clicked, this, [this] { show_empty_menu_help(controller_.work().config()); });
+    menu_layout->addWidget(help, 0, Qt::AlignHCenter);
 }
 
 void TFM_SALES_View::render() {
@@ -263,6 +356,9 @@ void TFM_SALES_View::render() {
     }
     pnl_search_->setVisible(controller_.control("pnl_search").visible);
     pnl_menu_->setVisible(controller_.control("pnl_menu").visible);
+    buttons_["btn_code_search"]->setVisible(barcode.visible && buttons_["btn_shtrih"]->isVisibleTo(this));
+    buttons_["btn_code_search"]->setEnabled(buttons_["btn_shtrih"]->isEnabled());
+    cmb_search_type_->setVisible(controller_.control("btn_search_type").visible);
     pnl_second_row_->setVisible(controller_.second_row_shown);
     chk_expanded_->setChecked(controller_.expanded_rows);
     chk_expanded_->setText(controller_.expanded_rows ? "Развернутый режим" : "Свернутый режим");
@@ -317,50 +413,75 @@ void TFM_SALES_View::render_grid() {
 }
 
 void TFM_SALES_View::render_menu() {
-    // Buttons go later, not now: the click being handled may be one of them.
-    for (QPushButton* tile : menu_tiles_) {
-        tile->hide();
-        tile->deleteLater();
+    menu_model* menu = controller_.menu.get();
+    const bool list = menu && menu->menuType == 1;
+    const bool empty = !menu || menu->menu_store.empty();
+    btn_menu_type_->setVisible(menu != nullptr);
+    btn_menu_type_->setChecked(list);
+    cmb_search_type_->setEnabled(list);
+    if (menu) {
+        cmb_search_type_->setCurrentIndex(static_cast<int>(menu->search_type));
     }
-    menu_tiles_.clear();
-    if (!controller_.menu) {
+    lbl_empty_menu_->setVisible(empty);
+    pnl_menu_->findChild<QPushButton*>("img_empty_menu")->setVisible(empty);
+    pnl_tiles_->setVisible(!list);
+    grid_menu_->setVisible(list);
+    if (!menu) {
+        tile_cells_.clear();
         return;
     }
+    if (list) {
+        render_menu_list();
+    } else {
+        render_menu_tiles();
+    }
+}
+
+void TFM_SALES_View::render_menu_tiles() {
     menu_model& menu = *controller_.menu;
-    if (menu.tile_count() == 0) {
-        menu.set_tile_count(kMenuColumns * kMenuRows);
+    if (menu.tile_count() != menu_tiles_.size()) {
+        menu.set_tile_count(static_cast<int>(menu_tiles_.size()));
     }
-    auto* grid = static_cast<QGridLayout*>(pnl_menu_->layout());
     const ap_config_struct& config = controller_.work().config();
-    int position = 0;
-    for (const int index : menu.page_cells()) {
-        const menu_struct& cell = menu.menu_store[index];
+    tile_cells_ = menu.page_cells();
+    for (int position = 0; position < menu_tiles_.size(); ++position) {
+        QPushButton* tile = menu_tiles_[position];
+        if (position >= static_cast<int>(tile_cells_.size())) {
+            tile->hide();
+            continue;
+        }
+        const menu_struct& cell = menu.menu_store[static_cast<size_t>(tile_cells_[position])];
         const QString mark = menu_tile_mark(cell);
-        QPushButton* tile = touch_button(menu_tile_text(cell, config) + (mark.isEmpty() ? "" : "\n" + mark),
-                                         pnl_menu_, kButtonFont);
+        tile->setText(menu_tile_text(cell, config) + (mark.isEmpty() ? "" : "\n" + mark));
         tile->setEnabled(menu_cell_touchable(cell));
-        connect(tile, &QPushButton::clicked, &controller_, [this, index] { controller_.menu_click(index); });
-        grid->addWidget(tile, position / kMenuColumns, position % kMenuColumns);
-        menu_tiles_.append(tile);
-        ++position;
+        tile->show();
     }
-    const int pager_row = kMenuRows + 1;
-    QPushButton* up = touch_button(menu_up_caption(menu.paging), pnl_menu_, kButtonFont);
-    connect(up, &QPushButton::clicked, this, [this] {
-        if (controller_.menu && controller_.menu->page_up()) {
-            render();
+    btn_up_->setText(menu_up_caption(menu.paging));
+    btn_down_->setText(menu_down_caption(menu.paging));
+    lbl_page_->setText(menu_page_caption(menu.paging));
+}
+
+void TFM_SALES_View::render_menu_list() {
+    const menu_model& menu = *controller_.menu;
+    const ap_config_struct& config = controller_.work().config();
+    grid_menu_->setHorizontalHeaderLabels(menu_list_columns(config));
+    grid_menu_->setRowCount(static_cast<int>(menu.menu_store.size()));
+    for (int row = 0; row < grid_menu_->rowCount(); ++row) {
+        const QStringList cells = menu_list_row(menu.menu_store[static_cast<size_t>(row)], config);
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = grid_menu_->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid_menu_->setItem(row, column, item);
+            }
+            item->setText(cells[column]);
         }
-    });
-    QPushButton* down = touch_button(menu_down_caption(menu.paging), pnl_menu_, kButtonFont);
-    connect(down, &QPushButton::clicked, this, [this] {
-        if (controller_.menu && controller_.menu->page_down()) {
-            render();
-        }
-    });
-    grid->addWidget(up, pager_row, 0, 1, kMenuColumns / 2);
-    grid->addWidget(down, pager_row, kMenuColumns / 2, 1, kMenuColumns / 2);
-    menu_tiles_.append(up);
-    menu_tiles_.append(down);
+    }
+    if (controller_.menu_row >= 0 && controller_.menu_row < grid_menu_->rowCount()) {
+        grid_menu_->setCurrentCell(controller_.menu_row, 0);
+    } else {
+        grid_menu_->clearSelection();
+    }
 }
 
 bool TFM_SALES_View::forward_key(QKeyEvent* event) {

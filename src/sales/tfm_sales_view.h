@@ -2,16 +2,19 @@
 
 #include <QHash>
 #include <QWidget>
+#include <vector>
 
 #include "sales/tfm_sales.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
+class QVBoxLayout;
 
 // The sales screen's widget: the order header and grid with their buttons on the left, the menu on the
 // right. Renders TFM_SALES and forwards clicks and keys to it.
@@ -23,6 +26,8 @@ public:
     QPushButton* button(const QString& name) const { return buttons_.value(name); }
     // The menu's tiles and its "Вверх" / "Вниз".
     QFrame* menu_area() const { return pnl_menu_; }
+    // The menu's tiles, page by page; hidden ones show no cell.
+    const QList<QPushButton*>& menu_tiles() const { return menu_tiles_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +40,9 @@ private:
     void render_grid();
     void render_tabs();
     void render_menu();
+    void render_menu_tiles();
+    void render_menu_list();
+    void build_menu(QVBoxLayout* right);
     QPushButton* add_button(const QString& name, const QString& caption, QWidget* parent);
     bool forward_key(QKeyEvent* event);
 
@@ -54,7 +62,16 @@ private:
     QTabBar* pc_orders_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QCheckBox* chk_expanded_ = nullptr;
+    QFrame* pnl_tiles_ = nullptr;
     QList<QPushButton*> menu_tiles_;
+    std::vector<int> tile_cells_;  // the menu cell each tile shows
+    QPushButton* btn_up_ = nullptr;
+    QPushButton* btn_down_ = nullptr;
+    QLabel* lbl_page_ = nullptr;
+    QTableWidget* grid_menu_ = nullptr;
+    QComboBox* cmb_search_type_ = nullptr;
+    QPushButton* btn_menu_type_ = nullptr;
+    QLabel* lbl_empty_menu_ = nullptr;
     bool rendering_ = false;
 };
 

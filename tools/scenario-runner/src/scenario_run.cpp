@@ -167,6 +167,7 @@ private:
     QString perform_expect(const QString& what, const QStringList& args);
     QString expect_dialog(const QString& what, const QStringList& args);
     QString expect_query(const QStringList& args);
+    QString change_database(const QString& sql, const QStringList& values);
     QString expect_request(const QStringList& args, bool present);
     QString set_clock(const QString& value);
     QString unread_dialogs() const;
@@ -457,6 +458,9 @@ QString ScenarioRun::perform(const scenario_step& step, const QStringList& words
     if (name == "account") {
         return run_sql({"QSQLITE", dir_.path() + "/cloud/backoffice.db"}, args.at(0), args.mid(1), nullptr);
     }
+    if (name == "database") {
+        return change_database(args.at(0), args.mid(1));
+    }
     if (name == "clock") {
         return set_clock(args.at(0));
     }
@@ -672,6 +676,17 @@ QString ScenarioRun::expect_dialog(const QString& what, const QStringList& args)
     }
     ++terminal.read_dialogs;
     return {};
+}
+
+// What another terminal or the back office would have left in the terminal's database.
+QString ScenarioRun::change_database(const QString& sql, const QStringList& values) {
+    TerminalSlot& terminal = current();
+    if (!mariadb_ && (terminal.database.isEmpty() || !QFileInfo::exists(terminal.database))) {
+        return QString("terminal %1 has no main database yet").arg(current_);
+    }
+    const sql_target target =
+        mariadb_ ? sql_target{"QMYSQL", schema_, &server_} : sql_target{"QSQLITE", terminal.database};
+    return run_sql(target, sql, values, nullptr);
 }
 
 QString ScenarioRun::expect_query(const QStringList& args) {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
 #include <optional>
@@ -69,6 +70,13 @@ std::optional<QString> text_of(const QWidget* control) {
     }
     if (const auto* progress = qobject_cast<const QProgressBar*>(control)) {
         return QString::number(progress->value());
+    }
+    if (const auto* tabs = qobject_cast<const QTabBar*>(control)) {
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) {
+            captions << tabs->tabText(i);
+        }
+        return captions.join('\n');
     }
     if (const auto* list = qobject_cast<const QListWidget*>(control)) {
         QStringList items;
@@ -227,14 +235,17 @@ QAbstractItemView* find_grid(QWidget* window, const QString& name, QString* erro
     return nullptr;
 }
 
+void click_at(QWidget* target, const QPoint& at) {
+    const QPointF global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 void click_cell(QAbstractItemView* grid, const QModelIndex& index) {
     grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    const QPointF global = grid->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &release);
+    click_at(grid->viewport(), grid->visualRect(index).center());
 }
 
 // The column of a grid by its number (from 1) or its title.
@@ -360,8 +371,17 @@ QString expect_rows(QWidget* window, const QStringList& args) {
 }  // namespace
 
 QWidget* front_window(QWidget* main_window) {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal != nullptr ? modal : main_window;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+        return modal;
+    }
+    // A role's screen (the sales screen) runs its own loop over the main screen without being modal.
+    QWidget* front = main_window;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != main_window && window->isVisible() && window->windowType() == Qt::Window) {
+            front = window;
+        }
+    }
+    return front;
 }
 
 QString describe(QWidget* window) {
@@ -406,6 +426,21 @@ QString pad(QWidget* window, const QString& code) {
 QString touch(QWidget* window, const QString& text) {
     if (!find_controls<QAbstractButton>(window, text).isEmpty()) {
         return press_button(window, text);
+    }
+    // Tabs are touched like tiles: the sales screen parks its deferred orders on them.
+    for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+        if (!on_screen(tabs, window)) {
+            continue;
+        }
+        for (int index = 0; index < tabs->count(); ++index) {
+            if (tabs->tabText(index) == text) {
+                if (!tabs->isEnabled() || !tabs->isTabEnabled(index)) {
+                    return "the tab " + quote_text(text) + " is disabled in " + describe(window);
+                }
+                click_at(tabs, tabs->tabRect(index).center());
+                return {};
+            }
+        }
     }
     for (QAbstractItemView* grid : window->findChildren<QAbstractItemView*>()) {
         const QAbstractItemModel* model = grid->model();

@@ -19,6 +19,7 @@ const step_kind kinds[] = {
     {"clock", 1, 1, runner, "clock \"YYYY-MM-DD HH:MM:SS\" | clock +N{s|m|h|d}"},
     {"start", 0, 0, runner, "start"},
     {"kill", 0, 0, runner, "kill"},
+    {"database", 1, -1, runner, "database SQL [VALUE...]"},
     // The simulated cloud.
     {"cloud delay", 1, 2, runner, "cloud delay [PATH] MILLISECONDS"},
     {"cloud drop", 0, 1, runner, "cloud drop [PATH]"},
