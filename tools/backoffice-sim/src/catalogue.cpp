@@ -5,8 +5,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <atomic>
 
+#include "account_connection.h"
 #include "change_stamps.h"
 
 namespace catalogue {
@@ -21,28 +21,6 @@ const char* const nouns[] = {"Молоко", "Кефир",  "Сыр",   "Хле�
                              "Рис",    "Гречка", "Масло", "Йогурт", "Шоколад", "Вода", "Макароны", "Сахар"};
 const char* const kinds[] = {"домашний", "фермерский", "классический", "отборный", "лёгкий", "премиум",
                              "детский",  "эко",        "столичный",    "степной",  "горный"};
-
-class connection {
-public:
-    explicit connection(const QString& file) {
-        static std::atomic<int> counter{0};
-        name_ = QString("backoffice_catalogue_%1").arg(counter++);
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
-        db.setDatabaseName(file);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        db.open();
-    }
-    ~connection() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    connection(const connection&) = delete;
-    connection& operator=(const connection&) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    QString name_;
-};
 
 // One prepared insert per table, reused for every row.
 class table_insert {
@@ -159,7 +137,7 @@ bool generate(const QString& account_file, int items, QString* error) {
         *error = "the catalogue size must be between 0 and " + QString::number(first_item_id - 1);
         return false;
     }
-    connection link(account_file);
+    account_connection link(account_file);
     QSqlDatabase db = link.db();
     if (!db.isOpen()) {
         *error = "cannot open " + account_file + ": " + db.lastError().text();

@@ -5,7 +5,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
-#include <atomic>
+
+#include "account_connection.h"
 
 namespace global_items {
 namespace {
@@ -33,29 +34,6 @@ QString field(QString value) {
 QString refusal(const QString& reason) {
     return "false~" + reason;
 }
-
-// A connection of its own to the account file for one reply.
-class account_connection {
-public:
-    explicit account_connection(const QString& file) {
-        static std::atomic<int> counter{0};
-        name_ = QString("backoffice_global_items_%1").arg(counter++);
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
-        db.setDatabaseName(file);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        db.open();
-    }
-    ~account_connection() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    account_connection(const account_connection&) = delete;
-    account_connection& operator=(const account_connection&) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    QString name_;
-};
 
 QString new_item(QSqlDatabase db, const QString& barcode, const QString& name, double price) {
     QSqlQuery query(db);

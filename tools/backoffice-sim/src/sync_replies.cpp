@@ -6,36 +6,13 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
-#include <atomic>
 #include <optional>
 
+#include "account_connection.h"
 #include "change_stamps.h"
 
 namespace sync_replies {
 namespace {
-
-// A connection of its own to the account file for one reply.
-class account_connection {
-public:
-    explicit account_connection(const QString& file) {
-        static std::atomic<int> counter{0};
-        name_ = QString("backoffice_sync_%1").arg(counter++);
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
-        db.setDatabaseName(file);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        db.open();
-    }
-    ~account_connection() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    account_connection(const account_connection&) = delete;
-    account_connection& operator=(const account_connection&) = delete;
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    QString name_;
-};
 
 bool plain_name(const QString& name) {
     if (name.isEmpty() || name.size() > 64 || name.startsWith("bo_") || name.front().isDigit()) {
