@@ -54,6 +54,7 @@ struct probe_report {
     double seconds = 0;
     double remains_seconds = 0;
     qint64 items = 0;
+    qint64 remains = 0;
     qint64 tables_peak_kb = 0;
     qint64 peak_kb = 0;
 };
@@ -153,14 +154,18 @@ std::optional<probe_report> run_probe(const QString& url, const QString& engine,
             report.remains_seconds = value.toDouble();
         } else if (pair.startsWith("items=")) {
             report.items = value.toLongLong();
+        } else if (pair.startsWith("remains=")) {
+            report.remains = value.toLongLong();
         } else if (pair.startsWith("tables_peak_kb=")) {
             report.tables_peak_kb = value.toLongLong();
         } else if (pair.startsWith("peak_kb=")) {
             report.peak_kb = value.toLongLong();
         }
     }
-    if (report.items < kCatalogueGoods) {
-        *error = "the probe's s_items holds " + QString::number(report.items) + " rows";
+    // Every good has a stock balance: a stock step that wrote nothing would only look fast.
+    if (report.items < kCatalogueGoods || report.remains < kCatalogueGoods) {
+        *error = "the probe's s_items holds " + QString::number(report.items) + " rows, temp_remains " +
+                 QString::number(report.remains) + ": " + QString::fromUtf8(probe.readAllStandardError());
         return std::nullopt;
     }
     return report;

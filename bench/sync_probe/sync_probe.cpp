@@ -4,8 +4,8 @@
 // measured is the terminal's and nothing else's: signs the shop's workplace in to the back office at
 // <base url>, runs the download into a new database (an SQLite file in <folder>, or a new schema on the
 // MariaDB server of BRISOLA_TEST_MYSQL_*) and then the shop's stock balances. Prints one line
-//   seconds=<download> remains_seconds=<stock> items=<s_items rows> tables_peak_kb=<peak resident memory
-//   after the tables> peak_kb=<peak resident memory at the end>
+//   seconds=<download> remains_seconds=<stock> items=<s_items rows> remains=<temp_remains rows>
+//   tables_peak_kb=<peak resident memory after the tables> peak_kb=<peak resident memory at the end>
 // and exits 0, or prints what went wrong and exits 1.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         return fail("sign-in: " + response);
     }
     qint64 items = 0;
+    qint64 remains = 0;
     double seconds = 0;
     double remains_seconds = 0;
     qint64 tables_peak_kb = 0;
@@ -173,10 +174,21 @@ int main(int argc, char** argv) {
         if (count.exec("SELECT count(*) FROM s_items") && count.next()) {
             items = count.value(0).toLongLong();
         }
+        if (count.exec("SELECT count(*) FROM temp_remains") && count.next()) {
+            remains = count.value(0).toLongLong();
+        }
     }
-    std::fprintf(stdout, "seconds=%.3f remains_seconds=%.3f items=%lld tables_peak_kb=%lld peak_kb=%lld\n",
-                 seconds, remains_seconds, static_cast<long long>(items),
-                 static_cast<long long>(tables_peak_kb), static_cast<long long>(peak_resident_kb()));
+    // What went wrong, if anything did, for a run that wrote less than it should have.
+    for (const QString& line : DiagList::instance().lines()) {
+        if (line.contains("Ошибка")) {
+            std::fprintf(stderr, "%s\n", line.left(300).toUtf8().constData());
+        }
+    }
+    std::fprintf(
+        stdout,
+        "seconds=%.3f remains_seconds=%.3f items=%lld remains=%lld tables_peak_kb=%lld peak_kb=%lld\n",
+        seconds, remains_seconds, static_cast<long long>(items), static_cast<long long>(remains),
+        static_cast<long long>(tables_peak_kb), static_cast<long long>(peak_resident_kb()));
     base.reset();
     return 0;
 }

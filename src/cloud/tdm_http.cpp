@@ -106,13 +106,12 @@ streamed_reply TDM_HTTP::postQueryLines(const QString& path, const QStringList& 
                                         const std::function<bool(const QString&)>& on_line, int time_out) {
     const QString url = base_address() + path;
     streamed_reply result;
-    QString first_line;
-    line_reader reader([&](const QString& line) {
-        if (result.lines++ == 0) {
-            first_line = line;
-        }
-        return on_line(line);
-    });
+    reply_spool spool;
+    auto not_stored = [&] {
+        result.how = streamed_reply::end::not_stored;
+        result.error_text = spool.error();
+        return result;
+    };
     auto failed = [&](const QString& error_text) {
         const artificial_answer answer = artificial_answer_for(path, error_text);
         diag_log("ERROR! Ошибка! При POST запросе=" + url + " " + error_text + answer.log_tail);
@@ -121,28 +120,46 @@ streamed_reply TDM_HTTP::postQueryLines(const QString& path, const QStringList& 
         result.error_text = error_text;
         return result;
     };
+    if (!spool.open()) {
+        return not_stored();
+    }
     try {
         http_request request = cloud_request(url, time_out);
         request.post = true;
         request.body = encode_form(fields);
         request.content_type = kFormType;
-        request.body_sink = [&reader](const char* data, qsizetype size) { return reader.feed(data, size); };
+        request.body_sink = [&spool](const char* data, qsizetype size) { return spool.write(data, size); };
         const http_response response = perform_http(request);
-        if (response.sink_refused || (response.ok && !reader.finish())) {
-            result.how = streamed_reply::end::refused;
-            return result;
+        result.lines = spool.lines();
+        result.first_line = spool.first_line();
+        if (response.sink_refused) {
+            return not_stored();
         }
         if (!response.ok) {
             return failed(response.error_text);
         }
+        if (!spool.finish()) {
+            return not_stored();
+        }
+        result.lines = spool.lines();
+        result.first_line = spool.first_line();
         // The first line and a count stand for the reply: a table's rows do not belong in the list.
-        diag_log("Ответ... " + url + "   " + reply_for_log(first_line) +
+        diag_log("Ответ... " + url + "   " + reply_for_log(result.first_line) +
                  (result.lines > 1 ? " ... (строк: " + QString::number(result.lines) + ")" : QString()));
-        result.how = streamed_reply::end::complete;
-        return result;
     } catch (const std::exception& error) {
         return failed(what(error));
     }
+    switch (spool.read_lines(on_line)) {
+        case reply_spool::read_end::complete:
+            result.how = streamed_reply::end::complete;
+            return result;
+        case reply_spool::read_end::refused:
+            result.how = streamed_reply::end::refused;
+            return result;
+        case reply_spool::read_end::unreadable:
+            break;
+    }
+    return not_stored();
 }
 
 http_response TDM_HTTP::cloud_get(const QString& path, int time_out) {

@@ -16,14 +16,16 @@
 // How a reply read line by line ended.
 struct streamed_reply {
     enum class end {
-        complete,  // the whole reply arrived and every line was taken
-        refused,   // the reader refused a line; the transfer was ended there
-        failed,    // the request failed, before or during the reply
+        complete,    // the whole reply arrived and every line was taken
+        refused,     // the reader refused a line; the later ones were not read
+        failed,      // the request failed, before or during the reply; no line was handed over
+        not_stored,  // the reply could not be kept in or read back from its temporary file
     };
     end how = end::failed;
     QString answer;      // with failed: the fixed answer postQuery gives for the path and this failure
-    QString error_text;  // with failed: what went wrong
-    qint64 lines = 0;    // lines handed to the reader
+    QString error_text;  // with failed and not_stored: what went wrong
+    qint64 lines = 0;    // lines of the reply that arrived whole
+    QString first_line;  // the first of them
 };
 
 // The terminal's gateway to the cloud back office, used by the user-interface thread and the
@@ -49,8 +51,10 @@ public:
     // `fields` are lines "name=value"; `time_out` in ms, 0 = no limit.
     QString postQuery(const QString& path, const QStringList& fields = {}, const QString& full_url = {},
                       int time_out = 10000);
-    // A form post whose reply is read line by line as it arrives, so a table of any size is never held
-    // whole: `on_line` gets each line of a successful reply, without its line break, and may refuse one.
+    // A form post whose reply is kept in a temporary file as it arrives and read line by line once it
+    // is whole: `on_line` gets each line of a successful reply, without its line break, and may refuse
+    // one. So a reply of any size is never held in memory, and whatever `on_line` opens (a transaction)
+    // is never held open while the network is slow; a reply that breaks off hands over no line at all.
     // Cookies, TLS, the redirect rule and the failure log are those of postQuery. `time_out` limits
     // connecting and any silence of the server, not the whole transfer, which may take longer.
     streamed_reply postQueryLines(const QString& path, const QStringList& fields,

@@ -36,8 +36,9 @@ public:
     void delete_check(const QString& list);
     void delete_do(const QString& table);
 
-    // Loads the tables of the load list ("a;b;") one by one from the cloud. Each table's rows are
-    // written as they arrive, so a table of any size is never held whole.
+    // Loads the tables of the load list ("a;b;") one by one from the cloud. Each table's reply waits in
+    // a temporary file until it is whole and is only then written, so the database is not held while
+    // the network is slow and a table of any size is never held whole in memory.
     void load_tables(const QString& forSync);
     // One table's reply: updates known keys, inserts the rest, all in one transaction; the table's
     // stamp advances only when everything was written. False with *error otherwise.
@@ -46,7 +47,8 @@ public:
     // reply (ms); a large table may take longer as a whole.
     void set_data_time_limit(int time_out);
 
-    // Stock balances of `warehouseid`; `rem` when the run started with iteration 1.
+    // Stock balances of `warehouseid`; `rem` when the run started with iteration 1. The reply is kept
+    // like a table's and written once it is whole, in one transaction.
     void remains_update(QSqlDatabase db, int warehouseid, bool rem);
     // Deletes uploaded orders of closed shifts other than the outlet's latest; with `old_only`, only
     // those of shifts closed more than a month ago. Runs only when the outlet's delete_orders is 1.

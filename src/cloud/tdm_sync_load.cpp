@@ -12,6 +12,8 @@ namespace {
 const QString kDataPath = "/front/php_local/getDataToLocal.php";
 constexpr int kMaxInternetFailures = 4;
 const QString kLoadFailure = "Ошибка при добавлении данных в справочник - ";
+const QString kStepFailure = "Ошибка в цикле синхронзации... ";
+const QString kLeftUnchanged = ", таблица оставлена без изменений";
 }  // namespace
 
 void TDM_SYNC::load_tables(const QString& forSync) {
@@ -27,7 +29,7 @@ void TDM_SYNC::load_tables(const QString& forSync) {
         }
         QString error;
         if (!valid_table(table, &error)) {
-            diag_log("Ошибка в цикле синхронзации... " + error);
+            diag_log(kStepFailure + error);
             continue;
         }
         if (download_table(table)) {
@@ -63,14 +65,17 @@ bool TDM_SYNC::download_table(const QString& table) {
         case streamed_reply::end::refused:
             diag_log(kLoadFailure + table + " " + writer.error());
             return true;
+        case streamed_reply::end::not_stored:
+            writer.abandon();
+            diag_log(kStepFailure + table + " " + reply.error_text + kLeftUnchanged);
+            return false;
         case streamed_reply::end::failed:
             break;
     }
-    // Rows that came before the reply broke off are not the table: none of them is kept.
-    if (has_rows) {
-        writer.abandon();
+    // Rows that came before the reply broke off are not the table: none of them was written.
+    if (reply.lines > 0 && reply.first_line.trimmed() != "empty") {
         diag_log(kLoadFailure + table + " ответ оборвался после строки " + QString::number(reply.lines) +
-                 " (" + reply.error_text + "), таблица оставлена без изменений");
+                 " (" + reply.error_text + ")" + kLeftUnchanged);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 
 #include "cloud/form_encoding.h"
 #include "cloud/sync_reply.h"
@@ -48,9 +49,14 @@ std::optional<remains_line> parse_remains(const QString& line) {
     return remains_line{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
 }
 
+const QString kFindSql = "SELECT id FROM temp_remains WHERE item_id = ? AND warehouseid = ?";
+const QString kUpdateSql =
+    "UPDATE temp_remains SET quantity = ? WHERE item_id = ? AND warehouseid = ? AND id > 0";
+
+// Statements are prepared once and reused line after line: a stock reply has a line per item.
 class remains_writer {
 public:
-    explicit remains_writer(QSqlDatabase db) : db_(db) {}
+    remains_writer(QSqlDatabase db, QString base_type) : db_(db), base_type_(std::move(base_type)) {}
 
     // Empty on success, otherwise the driver's text.
     QString write(const remains_line& line) {
@@ -60,22 +66,25 @@ public:
                 return error;
             }
         }
-        QSqlQuery found(db_);
-        found.prepare("SELECT id FROM temp_remains WHERE item_id = ? AND warehouseid = ?");
-        found.addBindValue(line.item_id);
-        found.addBindValue(line.warehouseid);
-        if (!found.exec()) {
-            return found.lastError().text();
-        }
-        QString error;
-        if (found.next()) {
-            sync_exec(db_,
-                      "UPDATE temp_remains SET quantity = ? WHERE item_id = ? AND warehouseid = ? AND id > 0",
-                      {line.quantity, line.item_id, line.warehouseid}, &error);
+        if (QString error = prepared(find_, kFindSql); !error.isEmpty()) {
             return error;
         }
+        find_->bind(0, line.item_id);
+        find_->bind(1, line.warehouseid);
+        if (!find_->exec()) {
+            return find_->error();
+        }
+        if (find_->found()) {
+            if (QString error = prepared(update_, kUpdateSql); !error.isEmpty()) {
+                return error;
+            }
+            update_->bind(0, line.quantity);
+            update_->bind(1, line.item_id);
+            update_->bind(2, line.warehouseid);
+            return update_->exec() ? QString() : update_->error();
+        }
         queued_.insert(pair);
-        values_ += QVariantList{line.item_id, line.quantity, line.warehouseid, line.parentid};
+        values_ += QStringList{line.item_id, line.quantity, line.warehouseid, line.parentid};
         return queued_.size() >= kInsertBatch ? flush() : QString();
     }
 
@@ -85,17 +94,137 @@ public:
         }
         const QString sql = "INSERT INTO temp_remains (item_id, quantity, warehouseid, parentid) VALUES " +
                             QStringList(queued_.size(), "(?,?,?,?)").join(',');
-        QString error;
-        sync_exec(db_, sql, values_, &error);
+        // Full batches share one statement; a shorter one comes only before a repeated pair or at the end.
+        std::optional<sync_statement> shorter;
+        std::optional<sync_statement>& insert = queued_.size() == kInsertBatch ? batch_ : shorter;
+        QString error = prepared(insert, sql);
+        if (error.isEmpty()) {
+            for (int i = 0; i < values_.size(); ++i) {
+                insert->bind(i, values_[i]);
+            }
+            if (!insert->exec()) {
+                error = insert->error();
+            }
+        }
         queued_.clear();
         values_.clear();
         return error;
     }
 
 private:
+    QString prepared(std::optional<sync_statement>& statement, const QString& sql) {
+        if (statement) {
+            return {};
+        }
+        statement.emplace(db_, base_type_);
+        if (!statement->prepare(sql)) {
+            const QString error = statement->error();
+            statement.reset();
+            return error;
+        }
+        return {};
+    }
+
     QSqlDatabase db_;
+    QString base_type_;
+    std::optional<sync_statement> find_;
+    std::optional<sync_statement> update_;
+    std::optional<sync_statement> batch_;
     QSet<QString> queued_;
-    QVariantList values_;
+    QStringList values_;
+};
+
+// The stock reply's lines in order, as they are read back once the reply is whole. The transaction
+// begins with a first line other than "empty"; a failing statement ends the load and undoes it.
+class remains_load {
+public:
+    remains_load(QSqlDatabase db, const QString& base_type) : db_(db), base_type_(base_type) {}
+
+    // False once the load has ended: an "empty" reply, a transaction that did not begin, a failed write.
+    bool take(const QString& line) {
+        const qint64 index = index_++;
+        if (index == 0) {
+            if (line.trimmed() == "empty") {
+                return end();
+            }
+            transaction_.emplace(db_, base_type_);
+            if (QString error; !transaction_->begun(&error)) {
+                diag_log("Ошибка при загрузке остатков... " + error);
+                return end();
+            }
+            writer_.emplace(db_, base_type_);
+        }
+        if (line.trimmed().isEmpty()) {
+            return true;
+        }
+        const auto balance = parse_remains(line);
+        if (!balance) {
+            diag_log("Ошибка выполнения разбора остатков. Строка № " + QString::number(index) + ". " +
+                     "ожидалось 7 значений: " + line.left(100));
+            all_handled_ = false;
+            return true;
+        }
+        if (const QString error = writer_->write(*balance); !error.isEmpty()) {
+            diag_log("Ошибка выполнения запроса при записи остатков. Строка № " + QString::number(index) +
+                     ". " + error);
+            return end();
+        }
+        last_ = balance;
+        return true;
+    }
+
+    // After the last line: the queued inserts, the commit, then the stamps of the last balance.
+    void finish() {
+        if (ended_ || !writer_) {
+            return;
+        }
+        QString error = writer_->flush();
+        if (!error.isEmpty()) {
+            diag_log("Ошибка выполнения запроса при записи остатков. Строка № " +
+                     QString::number(index_ - 1) + ". " + error);
+            end();
+            return;
+        }
+        writer_.reset();
+        if (!transaction_->commit(&error)) {
+            diag_log("Ошибка при загрузке остатков... " + error);
+            end();
+            return;
+        }
+        ended_ = true;
+        // A reply with a line that is not a balance (an error page, a time-out text) moves no stamp.
+        if (!all_handled_ || !last_) {
+            return;
+        }
+        if (!set_option("temp_remains_dt", last_->stamp, db_) ||
+            !set_option("temp_remains_id", last_->rid, db_)) {
+            diag_log(
+                "Ошибка при обновлении даты последней загрузки остатков... \r\nзапись в c_base не удалась");
+            return;
+        }
+        if (!set_option("is_remains_actual", last_->actual, db_)) {
+            diag_log("Ошибка при установке флага актуальности остатков... \r\nзапись в c_base не удалась");
+        }
+    }
+
+    // Whatever was written is undone.
+    bool end() {
+        ended_ = true;
+        writer_.reset();
+        transaction_.reset();
+        return false;
+    }
+
+private:
+    QSqlDatabase db_;
+    QString base_type_;
+    qint64 index_ = 0;  // of the next line, counted from 0 as the log says
+    bool ended_ = false;
+    bool all_handled_ = true;
+    std::optional<remains_line> last_;
+    // Declared before the writer, so that its statements are gone before a rollback on the way out.
+    std::optional<sync_transaction> transaction_;
+    std::optional<remains_writer> writer_;
 };
 }  // namespace
 
@@ -109,59 +238,29 @@ void TDM_SYNC::remains_update(QSqlDatabase db, int warehouseid, bool rem) {
     if (rem) {
         fields.append("rem=1");
     }
-    const QStringList lines = reply_lines(http_.postQuery(kRemainsPath, fields, {}, kRequestLimitMs));
-    if (lines.isEmpty() || lines.first().trimmed() == "empty") {
-        return;
-    }
-    QString error;
-    sync_transaction transaction(db, base_type_);
-    if (!transaction.begun(&error)) {
-        diag_log("Ошибка при загрузке остатков... " + error);
-        return;
-    }
-    remains_writer writer(db);
-    std::optional<remains_line> last;
-    bool all_handled = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty()) {
-            continue;
-        }
-        const auto line = parse_remains(lines[i]);
-        if (!line) {
-            diag_log("Ошибка выполнения разбора остатков. Строка № " + QString::number(i) + ". " +
-                     "ожидалось 7 значений: " + lines[i].left(100));
-            all_handled = false;
-            continue;
-        }
-        error = writer.write(*line);
-        if (!error.isEmpty()) {
-            diag_log("Ошибка выполнения запроса при записи остатков. Строка № " + QString::number(i) + ". " +
-                     error);
+    remains_load load(db, base_type_);
+    const streamed_reply reply = http_.postQueryLines(
+        kRemainsPath, fields, [&load](const QString& line) { return load.take(line); }, kRequestLimitMs);
+    switch (reply.how) {
+        case streamed_reply::end::complete:
+            break;
+        case streamed_reply::end::refused:
             return;
-        }
-        last = line;
+        case streamed_reply::end::not_stored:
+            load.end();
+            diag_log("Ошибка при загрузке остатков... " + reply.error_text);
+            return;
+        case streamed_reply::end::failed:
+            // The failure's text stands for the reply, as a short answer always has: it is no balance,
+            // so it is logged as such and moves nothing.
+            for (const QString& line : reply_lines(reply.answer)) {
+                if (!load.take(line)) {
+                    return;
+                }
+            }
+            break;
     }
-    error = writer.flush();
-    if (!error.isEmpty()) {
-        diag_log("Ошибка выполнения запроса при записи остатков. Строка № " +
-                 QString::number(lines.size() - 1) + ". " + error);
-        return;
-    }
-    if (!transaction.commit(&error)) {
-        diag_log("Ошибка при загрузке остатков... " + error);
-        return;
-    }
-    // A reply with a line that is not a balance (an error page, a time-out text) moves no stamp.
-    if (!all_handled || !last) {
-        return;
-    }
-    if (!set_option("temp_remains_dt", last->stamp, db) || !set_option("temp_remains_id", last->rid, db)) {
-        diag_log("Ошибка при обновлении даты последней загрузки остатков... \r\nзапись в c_base не удалась");
-        return;
-    }
-    if (!set_option("is_remains_actual", last->actual, db)) {
-        diag_log("Ошибка при установке флага актуальности остатков... \r\nзапись в c_base не удалась");
-    }
+    load.finish();
 }
 
 void TDM_SYNC::delete_orders(QSqlDatabase db, const QString& base_type, int apid, bool old_only) {

@@ -52,6 +52,7 @@ QString transport_error_text(const transfer_failure& failure) {
         case CURLE_COULDNT_CONNECT:
             return kConnectionRefused;
         case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:  // closed before the whole reply came
             return kClosedGracefully;
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:

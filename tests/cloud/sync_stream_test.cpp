@@ -1,19 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "catalogue.h"
 #include "cloud/sync_tables.h"
 #include "cloud/tdm_sync.h"
 #include "data/c_base.h"
+#include "data/db_connection.h"
 #include "data/diag_lines.h"
+#include "data/dialect.h"
 #include "support/cloud_db_fixture.h"
 
-// Table downloads read as they arrive: what reaches the terminal after a change in the cloud, and what
-// stays of a table when its download breaks off or its rows cannot be written.
+// Table downloads and stock balances, each reply kept in a temporary file until it is whole: what
+// reaches the terminal after a change in the cloud, what stays of a table when its download breaks off
+// or its rows cannot be written, and what the terminal can do while a reply is arriving.
 namespace {
 
 class SyncStreamTest : public SyncDbTest {
@@ -86,6 +98,46 @@ protected:
 BRISOLA_ON_ENGINES(SyncStreamTest);
 
 const QString kLoadFailure = "Ошибка при добавлении данных в справочник - ";
+const QString kDataPath = "/front/php_local/getDataToLocal.php";
+const QString kRemainsPath = "/front/php_local/get_remains_report_data.php";
+
+// The system's temporary folder is `folder` while this lives.
+class temporary_folder {
+public:
+    explicit temporary_folder(const QString& folder)
+        : was_set_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~temporary_folder() {
+        if (was_set_) {
+            qputenv("TMPDIR", saved_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool was_set_;
+    QByteArray saved_;
+};
+
+// The sizes of the files the process holds open in `folder`, named there or not (a temporary file
+// may be made without a name).
+QList<qint64> open_files_in(const QString& folder) {
+    QList<qint64> sizes;
+    for (const QString& fd :
+         QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName("/proc/self/fd/" + fd);
+        char target[4096];
+        const ssize_t length = readlink(link.constData(), target, sizeof target - 1);
+        struct stat file {};
+        if (length > 0 && QFile::decodeName(QByteArray(target, length)).startsWith(folder + "/") &&
+            stat(link.constData(), &file) == 0) {
+            sizes.append(file.st_size);
+        }
+    }
+    return sizes;
+}
 
 TEST_P(SyncStreamTest, TheNextRunBringsExactlyWhatChangedInTheCloud) {
     sync_all();
@@ -220,6 +272,168 @@ TEST_P(SyncStreamTest, AColumnTheTerminalLacksLeavesTheTableAsItWas) {
               QStringList({kLoadFailure + "s_items столбец \"colour\" отсутствует в таблице s_items"}));
 }
 
+// While a table's reply is still arriving, the terminal holds no transaction: an order saved meanwhile
+// on another connection commits at once, where a write lock held by the download would keep it waiting
+// until its busy time-out and fail. The reply waits in a temporary file, gone once the table is written.
+TEST_P(SyncStreamTest, AnOrderSavedWhileATableArrivesIsNotHeldUp) {
+    load_tables({"s_items", "d_order"});
+    QTemporaryDir spool_folder;
+    ASSERT_TRUE(spool_folder.isValid());
+    const temporary_folder redirected(spool_folder.path());
+    simulator_fault stall{simulator_fault::kind::stall, 60000};
+    stall.after_rows = 20;
+    stall.table = "s_items";
+    sim->set_fault(kDataPath, stall);
+    sync->set_data_time_limit(120000);
+
+    const QString base_type = state.base_type;
+    auto save_an_order = [this, &base_type]() -> QString {
+        DbConnection till = base->ConnectSync();
+        QSqlQuery query(till.db());
+        if (!query.exec(sql_begin_transaction(base_type))) {
+            return "begin: " + query.lastError().text();
+        }
+        query.prepare("INSERT INTO d_order (idout, totalsum) VALUES (?, ?)");
+        query.addBindValue("A-1");
+        query.addBindValue(450);
+        if (!query.exec()) {
+            return "insert: " + query.lastError().text();
+        }
+        return query.exec("COMMIT") ? QString("committed") : "commit: " + query.lastError().text();
+    };
+    QList<qint64> spooled;  // the files open in the temporary folder while the reply was held
+    QString sale;
+    std::thread till([&] {
+        if (sim->wait_for_stall(30000)) {
+            // The rows before the stall reach the terminal's file.
+            for (int wait = 0; wait < 2000 && open_files_in(spool_folder.path()).value(0) == 0; ++wait) {
+                QThread::msleep(5);
+            }
+            spooled = open_files_in(spool_folder.path());
+            sale = save_an_order();
+        } else {
+            sale = "the reply was never held";
+        }
+        sim->end_stalls();
+    });
+    sync->load_tables("s_items;");
+    till.join();
+
+    EXPECT_EQ(sale, "committed");
+    ASSERT_EQ(spooled.size(), 1);
+    EXPECT_GT(spooled.first(), 0);
+    EXPECT_EQ(open_files_in(spool_folder.path()), QList<qint64>());
+    EXPECT_EQ(QDir(spool_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(count_rows("d_order", "idout = 'A-1' AND totalsum = 450"), 1);
+    EXPECT_EQ(QString::number(count_rows("s_items")), cloud_value("SELECT count(*) FROM s_items"));
+    EXPECT_EQ(option("s_items"), cloud_value("SELECT MAX(bo_stamp) FROM s_items"));
+}
+
+// Without a temporary file for the reply neither a table nor the stock balances change, and the
+// diagnostic list says why.
+TEST_P(SyncStreamTest, WithoutATemporaryFileNothingChanges) {
+    load_tables({"s_items", "temp_remains"});
+    exec("INSERT INTO s_items (id, name, price) VALUES (1, 'старый', 10)");
+    exec("INSERT INTO temp_remains (item_id, quantity, warehouseid, parentid) VALUES (1101, 1, 1, 0)");
+    ASSERT_TRUE(set_option("s_items", "old", db()));
+    on_cloud(
+        "INSERT INTO temp_remains (id, item_id, quantity, warehouseid, parentid) VALUES (7, 1101, 4.5, 1, "
+        "0)");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain_file = dir.filePath("plain");
+    QFile file(plain_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct no_room {
+        QString folder;
+        QString why;  // how the reason begins
+    };
+    for (const no_room& c :
+         {no_room{dir.filePath("missing"), "не удалось создать временный файл: временная папка не найдена"},
+          no_room{plain_file, "не удалось создать временный файл в " + plain_file + ": "}}) {
+        SCOPED_TRACE(c.folder.toStdString());
+        DiagList::instance().clear();
+        {
+            const temporary_folder redirected(c.folder);
+            sync->load_tables("s_items;");
+            sync->remains_update(thread_connection.db(), 1, false);
+        }
+        const QStringList failures = diag_texts().filter("Ошибка");
+        ASSERT_EQ(failures.size(), 2) << failures.join('\n').toStdString();
+        EXPECT_TRUE(failures[0].startsWith("Ошибка в цикле синхронзации... s_items " + c.why))
+            << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].endsWith(", таблица оставлена без изменений")) << failures[0].toStdString();
+        EXPECT_TRUE(failures[1].startsWith("Ошибка при загрузке остатков... " + c.why))
+            << failures[1].toStdString();
+        EXPECT_EQ(rows_of("s_items").keys(), QStringList({"1"}));
+        EXPECT_EQ(option("s_items"), "old");
+        EXPECT_EQ(count_rows("temp_remains"), 1);
+        EXPECT_EQ(count_rows("temp_remains", "item_id = 1101 AND quantity = 1"), 1);
+        EXPECT_EQ(option("temp_remains_id"), "<none>");
+    }
+}
+
+// Balances come a line per item: known ones are updated, the others inserted, a long reply in one go;
+// the stamp moves to the last line.
+TEST_P(SyncStreamTest, ManyBalancesUpdateKnownOnesAndInsertTheRest) {
+    load_tables({"temp_remains"});
+    on_cloud("DELETE FROM temp_remains");
+    QStringList local;
+    QStringList cloud;
+    for (int item = 1; item <= 100; ++item) {
+        if (item % 3 == 0) {
+            local.append(QString("(%1, 1, 1, 0)").arg(item));
+        }
+        cloud.append(QString("(%1, %2, %3, 1, 7)").arg(1000 + item).arg(item).arg(item / 2.0));
+    }
+    exec("INSERT INTO temp_remains (item_id, quantity, warehouseid, parentid) VALUES " + local.join(','));
+    on_cloud("INSERT INTO temp_remains (id, item_id, quantity, warehouseid, parentid) VALUES " +
+             cloud.join(','));
+    on_cloud(
+        "INSERT INTO temp_remains (id, item_id, quantity, warehouseid, parentid) VALUES (2000, 1, 9, 2, 0)");
+
+    sync->remains_update(thread_connection.db(), 1, false);
+
+    EXPECT_EQ(count_rows("temp_remains"), 100);
+    EXPECT_EQ(count_rows("temp_remains", "warehouseid = 1 AND quantity * 2 = item_id"), 100);
+    EXPECT_EQ(count_rows("temp_remains", "parentid = 7"), 100 - local.size());
+    EXPECT_EQ(option("temp_remains_id"), "1100");
+    EXPECT_EQ(option("is_remains_actual"), "1");
+    EXPECT_EQ(diag_texts().filter("остатков"), QStringList());
+}
+
+// A stock request that fails gets the failure's text in place of the balances, which is logged as a line
+// that is no balance; nothing changes.
+TEST_P(SyncStreamTest, AFailedStockRequestChangesNothing) {
+    load_tables({"temp_remains"});
+    exec("INSERT INTO temp_remains (item_id, quantity, warehouseid, parentid) VALUES (1101, 1, 1, 0)");
+    on_cloud(
+        "INSERT INTO temp_remains (id, item_id, quantity, warehouseid, parentid) VALUES (7, 1101, 4.5, 1, "
+        "0)");
+    const QString not_a_balance = "Ошибка выполнения разбора остатков. Строка № 0. ожидалось 7 значений: ";
+    struct failed_request {
+        simulator_fault::kind fault;
+        QStringList logged;
+    };
+    const failed_request cases[] = {
+        {simulator_fault::kind::server_error, {not_a_balance + "HTTP/1.1 500 Internal Server Error"}},
+        {simulator_fault::kind::drop, {not_a_balance + "Connection Closed Gracefully."}},
+        {simulator_fault::kind::empty_body, {}},
+    };
+    for (const failed_request& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        DiagList::instance().clear();
+        sim->set_fault(kRemainsPath, {c.fault});
+        sync->remains_update(thread_connection.db(), 1, false);
+        EXPECT_EQ(diag_texts().filter("остатков"), c.logged);
+        EXPECT_EQ(count_rows("temp_remains"), 1);
+        EXPECT_EQ(count_rows("temp_remains", "item_id = 1101 AND quantity = 1"), 1);
+        EXPECT_EQ(option("temp_remains_id"), "<none>");
+    }
+}
+
 // A download that breaks off in the middle of a table, before or after rows of it were written, leaves
 // that table exactly as it was and its stamp where it stood; the other tables load; the next run
 // completes it.
@@ -275,8 +489,7 @@ protected:
 BRISOLA_ON_ENGINES(InterruptedDownloadTest);
 
 TEST_P(InterruptedDownloadTest, ConnectionDroppedMidTable) {
-    check_runs_broken_by({simulator_fault::kind::cut},
-                         "Transferred a partial file: transfer closed with outstanding read data remaining");
+    check_runs_broken_by({simulator_fault::kind::cut}, "Connection Closed Gracefully.");
 }
 
 TEST_P(InterruptedDownloadTest, ServerFallsSilentMidTable) {

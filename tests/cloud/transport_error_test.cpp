@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Socket Error # 10061\r\nConnection refused.", true},
                       failure_case{"dropped", curl_failure(CURLE_GOT_NOTHING, true),
                                    "Connection Closed Gracefully.", "Connection Closed Gracefully.", true},
+                      failure_case{"cut_off",
+                                   curl_failure(CURLE_PARTIAL_FILE, true, true,
+                                                "transfer closed with outstanding read data "
+                                                "remaining"),
+                                   "Connection Closed Gracefully.", "Connection Closed Gracefully.", true},
                       failure_case{"reset", curl_failure(CURLE_RECV_ERROR, true),
                                    "Socket Error # 10054\r\nConnection reset by peer.",
                                    "Socket Error # 10054\r\nConnection reset by peer.", true},

@@ -120,7 +120,9 @@ struct BackofficeSimulator::impl {
     std::vector<simulator_request> journal;
     std::map<QString, int> counts;
     bool stopping = false;
-    std::condition_variable wake;  // ends delays when the server stops
+    int stalled = 0;               // replies held by a stall now
+    int stall_ends = 0;            // end_stalls() calls so far
+    std::condition_variable wake;  // ends delays when the server stops; tells of stalls
 
     void add_routes();
     void serve(const httplib::Request& req, httplib::Response& res);
@@ -422,7 +424,12 @@ void BackofficeSimulator::impl::table_data(const request_view& request, httplib:
                 return false;  // the server drops the connection in the middle of the reply
             } else {
                 std::unique_lock lock(mutex);
-                wake.wait_for(lock, std::chrono::milliseconds(fault->delay_ms), [this] { return stopping; });
+                ++stalled;
+                wake.notify_all();
+                const int ends_before = stall_ends;
+                wake.wait_for(lock, std::chrono::milliseconds(fault->delay_ms),
+                              [this, ends_before] { return stopping || stall_ends != ends_before; });
+                --stalled;
                 state->fault.reset();
             }
         }
@@ -608,6 +615,19 @@ void BackofficeSimulator::set_fault(const QString& path, const simulator_fault& 
 void BackofficeSimulator::clear_faults() {
     std::lock_guard lock(d_->mutex);
     d_->faults.clear();
+}
+
+bool BackofficeSimulator::wait_for_stall(int limit_ms) {
+    std::unique_lock lock(d_->mutex);
+    return d_->wake.wait_for(lock, std::chrono::milliseconds(limit_ms), [this] { return d_->stalled > 0; });
+}
+
+void BackofficeSimulator::end_stalls() {
+    {
+        std::lock_guard lock(d_->mutex);
+        ++d_->stall_ends;
+    }
+    d_->wake.notify_all();
 }
 
 void BackofficeSimulator::expire_sessions() {

@@ -67,6 +67,10 @@ public:
     // Failure knobs.
     void set_fault(const QString& path, const simulator_fault& fault);
     void clear_faults();
+    // A stall in progress: waits up to `limit_ms` until a reply is held by one, true when one is.
+    bool wait_for_stall(int limit_ms);
+    // The replies held by stalls go on at once.
+    void end_stalls();
     // Every session cookie handed out so far stops being accepted.
     void expire_sessions();
     // The login of this workplace is refused with this JSON "message" (empty: refusals use the default).
