@@ -174,22 +174,11 @@ void group_page(benchmark::State& state, BenchEngine engine) {
     }
 }
 
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 void menu_summary(const SummaryReporter& results, const std::string& mariadb_missing,
                   std::vector<std::string>* lines, bool* all_met) {
     // Every repetition has run: the catalogues go before the program's connections do.
     catalogues().clear();
-    const struct {
-        const char* target;
-        const char* sqlite;
-        const char* mariadb;
-        double limit;
-    } targets[] = {
+    const std::vector<engine_target> targets = {
         {"barcode look-up in a 300k-item catalogue (median)", kBarcodeSqlite, kBarcodeMariadb,
          kMaxBarcodeSeconds},
         {"case-free name search in a 300k-item catalogue (median)", kSearchSqlite, kSearchMariadb,
@@ -197,30 +186,7 @@ void menu_summary(const SummaryReporter& results, const std::string& mariadb_mis
         {"menu page of a group in a 300k-item catalogue (median)", kBrowseSqlite, kBrowseMariadb,
          kMaxBrowseSeconds},
     };
-    for (const auto& t : targets) {
-        const double sqlite = results.median_seconds(t.sqlite);
-        std::string line = std::string(t.target) + " on SQLite: ";
-        if (sqlite <= 0) {
-            const std::string error = results.error(t.sqlite);
-            lines->push_back(line + (error.empty() ? std::string("not measured") : "failed: " + error) +
-                             " MISSED");
-            *all_met = false;
-            continue;
-        }
-        const bool met = sqlite <= t.limit;
-        *all_met = *all_met && met;
-        line += format("%.3f ms", sqlite * 1000) + " (target <= " + format("%.0f ms", t.limit * 1000) + ")";
-        const double mariadb = results.median_seconds(t.mariadb);
-        if (!mariadb_missing.empty()) {
-            line += ", MariaDB skipped";
-        } else if (mariadb > 0) {
-            line += ", MariaDB " + format("%.3f ms", mariadb * 1000) + " (measured)";
-        } else {
-            line += ", MariaDB " + (results.error(t.mariadb).empty() ? std::string("not measured")
-                                                                     : "failed: " + results.error(t.mariadb));
-        }
-        lines->push_back(line + " " + (met ? "ok" : "MISSED"));
-    }
+    engine_target_lines(results, mariadb_missing, targets, "%.3f ms", lines, all_met);
 }
 
 bool register_menu_benchmarks() {

@@ -132,3 +132,40 @@ std::vector<std::string> summary_lines(const SummaryReporter& results, const std
     }
     return lines;
 }
+
+namespace {
+std::string milliseconds(const char* pattern, double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, seconds * 1000);
+    return text;
+}
+}  // namespace
+
+void engine_target_lines(const SummaryReporter& results, const std::string& mariadb_missing,
+                         const std::vector<engine_target>& targets, const char* figure_format,
+                         std::vector<std::string>* lines, bool* all_met) {
+    for (const engine_target& t : targets) {
+        const double sqlite = results.median_seconds(t.sqlite);
+        std::string line = std::string(t.target) + " on SQLite: ";
+        if (sqlite <= 0) {
+            const std::string error = results.error(t.sqlite);
+            lines->push_back(line + (error.empty() ? std::string("not measured") : "failed: " + error) +
+                             " MISSED");
+            *all_met = false;
+            continue;
+        }
+        const bool met = sqlite <= t.limit;
+        *all_met = *all_met && met;
+        line += milliseconds(figure_format, sqlite) + " (target <= " + milliseconds("%.0f ms", t.limit) + ")";
+        const double mariadb = results.median_seconds(t.mariadb);
+        if (!mariadb_missing.empty()) {
+            line += ", MariaDB skipped";
+        } else if (mariadb > 0) {
+            line += ", MariaDB " + milliseconds(figure_format, mariadb) + " (measured)";
+        } else {
+            line += ", MariaDB " + (results.error(t.mariadb).empty() ? std::string("not measured")
+                                                                     : "failed: " + results.error(t.mariadb));
+        }
+        lines->push_back(line + " " + (met ? "ok" : "MISSED"));
+    }
+}

@@ -7,7 +7,7 @@
 
 // The console output as usual, plus the time per iteration of every successful repetition, by benchmark.
 class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     // Colours only on a terminal: the run is often read from a log.
     SummaryReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -19,7 +19,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     // The first error the benchmark reported, if any.
     std::string error(const std::string& name) const;
 
-  private:
+private:
     std::map<std::string, std::vector<double>> seconds_;
     std::map<std::string, std::string> errors_;
 };
@@ -35,3 +35,15 @@ std::vector<std::string> summary_lines(const SummaryReporter& results, const std
 using summary_section = void (*)(const SummaryReporter& results, const std::string& mariadb_missing,
                                  std::vector<std::string>* lines, bool* all_met);
 bool add_summary_section(summary_section section);
+
+// A millisecond target measured on SQLite and reported for MariaDB: one verdict line each, e.g.
+// "barcode look-up ... on SQLite: 0.180 ms (target <= 1 ms), MariaDB 1.700 ms (measured) ok".
+struct engine_target {
+    const char* target;
+    const char* sqlite;  // benchmark names
+    const char* mariadb;
+    double limit;  // seconds
+};
+void engine_target_lines(const SummaryReporter& results, const std::string& mariadb_missing,
+                         const std::vector<engine_target>& targets, const char* figure_format,
+                         std::vector<std::string>* lines, bool* all_met);
