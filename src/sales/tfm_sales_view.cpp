@@ -1,5 +1,7 @@
 #include "sales/tfm_sales_view.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -103,9 +105,12 @@ TFM_SALES_View::TFM_SALES_View(TFM_SALES& controller, QWidget* parent)
 QPushButton* TFM_SALES_View::add_button(const QString& name, const QString& caption, QWidget* parent) {
     QPushButton* result = touch_button(caption, parent, kButtonFont);
     result->setObjectName(name);
-    const handler action = handlers().value(name);
-    connect(result, &QPushButton::clicked, this, [this, action] {
-        (controller_.*action)();
+    connect(result, &QPushButton::clicked, this, [this, name] {
+        TFM_SALES& target = controller_;
+        const handler action = handlers().value(name);
+        if (action != nullptr) {
+            std::invoke(action, target);
+        }
         if (edt_shtrih_ && !edt_shtrih_->hasFocus() && !edt_search_->hasFocus()) {
             edt_shtrih_->setFocus();
         }

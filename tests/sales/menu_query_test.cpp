@@ -97,7 +97,8 @@ TEST_P(MenuQueryTest, CellsCarryTheirDivisionStockStopListAndCertificate) {
     EXPECT_EQ(morse->in_stop_list, 1) << "whatever the id of the stop-list row";
     EXPECT_EQ(morse->remain_count, 0);
 
-    const menu_struct* certificate = find_cell(browse(0), 17);
+    const auto top = browse(0);
+    const menu_struct* certificate = find_cell(top, 17);
     ASSERT_NE(certificate, nullptr);
     EXPECT_EQ(certificate->certificate, 1);
     EXPECT_EQ(certificate->certificate_id, 31);
