@@ -25,6 +25,13 @@ QVariant null_text() {
     return QVariant(QMetaType::fromType<QString>());
 }
 
+// An empty note is written as empty text on both engines (the MySQL driver would write a null string as
+// NULL, the SQLite writer as ''), so lines with and without a note group alike in every query. Rows
+// written before may still hold NULL: readers take it for an empty note.
+QString stored_note(const QString& note) {
+    return note.isNull() ? QString("") : note;
+}
+
 QString now_text(const QString& base_type) {
     return dialect_datetime(base_type, clock_now());
 }
@@ -134,7 +141,7 @@ QString TDM_WORK_BASE::insert_header(const order_header_struct& header, order_ta
                        header.total_sum,
                        state_.idap.load(),
                        state_.wpid.load(),
-                       header.note,
+                       stored_note(header.note),
                        barcode.isEmpty() ? null_text() : QVariant(barcode),
                        header.service_sum};
     qint64 id = 0;
@@ -173,9 +180,9 @@ QString TDM_WORK_BASE::insert_line(const order_table_struct& line, int order_id,
     qint64 id = 0;
     const QString error =
         write(line_insert_sql(target),
-              {now, order_id, line.item_id, line.note, line.division_id, line.complex == 1 ? 1 : 0,
-               line.price, line.sum, line.count, line.service_sum, line.discount_sum, line.printed,
-               line.measure_id, line.sale_sum,
+              {now, order_id, line.item_id, stored_note(line.note), line.division_id,
+               line.complex == 1 ? 1 : 0, line.price, line.sum, line.count, line.service_sum,
+               line.discount_sum, line.printed, line.measure_id, line.sale_sum,
                // A refusal line carries minus the id of the line it cancels; other lines start uncooked.
                line.coocked < 0 ? line.coocked : 0},
               &id);
@@ -213,9 +220,9 @@ QString TDM_WORK_BASE::save_to_base_table_combo(const complex_array_type& elemen
     const QString now = now_text(state_.base_type);
     for (const complex_array& element : elements) {
         const QString error =
-            write(sql, {now, order_id, parent_line_id, element.item_id, element.note, element.division_id,
-                        element.price, element.sum, element.count, element.service_sum, element.discount_sum,
-                        element.measure_id, element.sale_sum});
+            write(sql, {now, order_id, parent_line_id, element.item_id, stored_note(element.note),
+                        element.division_id, element.price, element.sum, element.count, element.service_sum,
+                        element.discount_sum, element.measure_id, element.sale_sum});
         if (!error.isEmpty()) {
             return error;
         }
@@ -260,7 +267,7 @@ QString TDM_WORK_BASE::update_header(const order_header_struct& header, order_ta
             (target == order_target::orders ? ", idlink_online = NULL" : "") + " WHERE id = ?",
         {header.client_id, header.t_certificate_id, header.object_id, header.discount_id,
          header.service_percent, header.discount_percent, header.discount_sum, header.guest_count,
-         header.total_sum, header.service_sum, header.employee_id, header.note, header.id});
+         header.total_sum, header.service_sum, header.employee_id, stored_note(header.note), header.id});
 }
 
 bool TDM_WORK_BASE::set_printed_order(int order_id, QSqlDatabase connection) {

@@ -1,5 +1,6 @@
 #include "sales/tfm_sales_view.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QCheckBox>
@@ -14,12 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/window_mode_view.h"
 #include "data/app_state.h"
+#include "data/outlet_config.h"
 #include "sales/menu_captions.h"
 #include "sales/menu_paging.h"
 #include "sales/tdm_work_base.h"
@@ -28,8 +33,84 @@
 namespace {
 constexpr int kCollapsedRowHeight = 30;
 constexpr int kButtonFont = 12;
-constexpr int kMenuColumns = 4;
-constexpr int kMenuRows = 6;
+// Tile size and font when the outlet's settings give none.
+constexpr int kDefaultTileWidth = 125;
+constexpr int kDefaultTileHeight = 80;
+constexpr int kDefaultTileFont = 12;
+// The screen is laid out at the smallest size the terminal runs on until it is shown at its own.
+constexpr QSize kStartSize(1024, 768);
+
+// A narrow screen may squeeze a button; its caption then wraps and, at the last, shrinks.
+constexpr int kButtonBevel = 8;
+constexpr int kSmallestCaption = 7;
+constexpr int kCaptionMargin = 4;
+
+int or_default(int value, int fallback) {
+    return value > 0 ? value : fallback;
+}
+
+// A touch button whose caption wraps at spaces and, where it still does not fit, is drawn in smaller
+// type: long dish names on tiles and crowded button rows on a narrow screen keep their captions whole.
+// text() stays the caption as given.
+class fitted_button : public QPushButton {
+public:
+    fitted_button(const QString& caption, QWidget* parent, int point_size) : QPushButton(caption, parent) {
+        setFont(touch_font(point_size, true));
+        setFocusPolicy(Qt::NoFocus);
+        setAutoDefault(false);
+        setMinimumHeight(kTouchKeyHeight);
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());  // may shrink below its hint
+    }
+    // Narrow enough for its longest word: squeezed, the caption wraps between words at its own size.
+    QSize minimumSizeHint() const override {
+        const QSize hint = QPushButton::minimumSizeHint();
+        const QFontMetrics metrics(font());
+        int word_width = 0;
+        static const QRegularExpression blanks("\\s+");
+        for (const QString& word : text().split(blanks, Qt::SkipEmptyParts)) {
+            word_width = std::max(word_width, metrics.horizontalAdvance(word));
+        }
+        return {std::min(hint.width(), word_width + 2 * kCaptionMargin + kButtonBevel), hint.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect box = rect().adjusted(kCaptionMargin, kCaptionMargin, -kCaptionMargin, -kCaptionMargin);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        QFont fitted = font();
+        while (fitted.pointSize() > kSmallestCaption &&
+               !box.contains(QFontMetrics(fitted).boundingRect(box, flags, text()))) {
+            fitted.setPointSize(fitted.pointSize() - 1);
+        }
+        painter.setFont(fitted);
+        painter.setPen(
+            option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(box, flags, text());
+    }
+};
+
+QPushButton* fitted_touch_button(const QString& caption, QWidget* parent, int point_size) {
+    return new fitted_button(caption, parent, point_size);
+}
+
+// The grid counts columns by whole button widths and then adds the gaps, so the last column can reach
+// past the right edge; such a column is left out rather than shown cut.
+std::vector<tile_rect> tiles_inside(int area_width, int area_height, int button_width, int button_height) {
+    for (int width = area_width;; width -= button_width) {
+        std::vector<tile_rect> rects = menu_tile_rects(width, area_height, button_width, button_height);
+        const bool fits = std::all_of(rects.begin(), rects.end(), [&](const tile_rect& rect) {
+            return rect.left + rect.width <= area_width;
+        });
+        if (fits || width <= button_width) {
+            return rects;
+        }
+    }
+}
 
 // The buttons of each row, in the order shown.
 const char* const kEditRow[] = {"btn_delete", "btn_repeat", "btn_note", "btn_materials", "btn_more_edits"};
@@ -100,10 +181,17 @@ TFM_SALES_View::TFM_SALES_View(TFM_SALES& controller, QWidget* parent)
     build();
     connect(&controller_, &TFM_SALES::changed, this, &TFM_SALES_View::render);
     render();
+    // A hidden window lays nothing out by itself: the tiles are counted, with the panels the first render
+    // left visible, before the window shows.
+    resize(kStartSize);
+    for (QLayout* pending : {layout(), pnl_menu_->layout(), pnl_tiles_->layout()}) {
+        pending->activate();
+    }
+    layout_menu_tiles();
 }
 
 QPushButton* TFM_SALES_View::add_button(const QString& name, const QString& caption, QWidget* parent) {
-    QPushButton* result = touch_button(caption, parent, kButtonFont);
+    QPushButton* result = fitted_touch_button(caption, parent, kButtonFont);
     result->setObjectName(name);
     connect(result, &QPushButton::clicked, this, [this, name] {
         TFM_SALES& target = controller_;
@@ -159,6 +247,8 @@ void TFM_SALES_View::build() {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    // The figures take what they need, the names the rest.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->setFocusPolicy(Qt::NoFocus);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -237,7 +327,10 @@ void TFM_SALES_View::build_menu(QVBoxLayout* right) {
     search_panel->addWidget(edt_search_, 1);
     search_panel->addWidget(add_button("Image2", "Клавиатура", pnl_search_));
     search_panel->addWidget(add_button("btn_search", "Х", pnl_search_));
-    search_panel->addWidget(label(pnl_search_, "lbl_search_type", "Тип поиска"));
+    // The search type's caption sits over its choice: the row stays narrow enough for a 1024-pixel screen.
+    auto* search_type = new QVBoxLayout;
+    search_type->setSpacing(2);
+    search_type->addWidget(label(pnl_search_, "lbl_search_type", "Тип поиска"));
     cmb_search_type_ = new QComboBox(pnl_search_);
     cmb_search_type_->setObjectName("btn_search_type");
     cmb_search_type_->addItems(menu_search_type_captions());
@@ -247,9 +340,10 @@ void TFM_SALES_View::build_menu(QVBoxLayout* right) {
             controller_.set_search_type(index);
         }
     });
-    search_panel->addWidget(cmb_search_type_);
+    search_type->addWidget(cmb_search_type_);
+    search_panel->addLayout(search_type);
     search_row->addWidget(pnl_search_, 1);
-    btn_menu_type_ = touch_button("Список", this, kButtonFont);
+    btn_menu_type_ = fitted_touch_button("Список", this, kButtonFont);
     btn_menu_type_->setObjectName("btn_menu_type");
     btn_menu_type_->setCheckable(true);
     btn_menu_type_->setFocusPolicy(Qt::NoFocus);
@@ -264,38 +358,7 @@ void TFM_SALES_View::build_menu(QVBoxLayout* right) {
     auto* menu_layout = new QVBoxLayout(pnl_menu_);
     right->addWidget(pnl_menu_, 1);
 
-    // The tiles stay for the screen's life: a touched tile may be the one the touch redraws.
-    pnl_tiles_ = new QFrame(pnl_menu_);
-    pnl_tiles_->setObjectName("pnl_tiles");
-    auto* tiles = new QGridLayout(pnl_tiles_);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    for (int position = 0; position < kMenuColumns * kMenuRows; ++position) {
-        QPushButton* tile = touch_button(QString(), pnl_tiles_, kButtonFont);
-        tile->setObjectName("menu_tile_" + QString::number(position));
-        tile->setFocusPolicy(Qt::NoFocus);
-        connect(tile, &QPushButton::clicked, this, [this, position] {
-            if (position < static_cast<int>(tile_cells_.size())) {
-                controller_.menu_click(tile_cells_[position]);
-            }
-        });
-        tiles->addWidget(tile, position / kMenuColumns, position % kMenuColumns);
-        menu_tiles_.append(tile);
-    }
-    btn_up_ = touch_button(QString(), pnl_tiles_, kButtonFont);
-    btn_up_->setObjectName("btn_up");
-    btn_up_->setFocusPolicy(Qt::NoFocus);
-    connect(btn_up_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_up);
-    lbl_page_ = label(pnl_tiles_, "lbl_page");
-    lbl_page_->setAlignment(Qt::AlignCenter);
-    btn_down_ = touch_button(QString(), pnl_tiles_, kButtonFont);
-    btn_down_->setObjectName("btn_down");
-    btn_down_->setFocusPolicy(Qt::NoFocus);
-    connect(btn_down_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_down);
-    auto* pager = new QHBoxLayout;
-    pager->addWidget(btn_up_, 2);
-    pager->addWidget(lbl_page_, 1);
-    pager->addWidget(btn_down_, 2);
-    tiles->addLayout(pager, kMenuRows, 0, 1, kMenuColumns);
+    build_tiles();
     menu_layout->addWidget(pnl_tiles_, 1);
 
     grid_menu_ = new QTableWidget(0, 3, pnl_menu_);
@@ -304,6 +367,7 @@ void TFM_SALES_View::build_menu(QVBoxLayout* right) {
     grid_menu_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_menu_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_menu_->verticalHeader()->hide();
+    grid_menu_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_menu_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grid_menu_->setFocusPolicy(Qt::NoFocus);
     connect(grid_menu_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -324,6 +388,81 @@ void TFM_SALES_View::build_menu(QVBoxLayout* right) {
     help->setObjectName("img_empty_menu");
     connect(help, &QPushButton::clicked, this, [this] { show_empty_menu_help(controller_.work().config()); });
     menu_layout->addWidget(help, 0, Qt::AlignHCenter);
+}
+
+void TFM_SALES_View::build_tiles() {
+    pnl_tiles_ = new QFrame(pnl_menu_);
+    pnl_tiles_->setObjectName("pnl_tiles");
+    auto* tiles = new QVBoxLayout(pnl_tiles_);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    // Tiles sit where menu_tile_rects puts them; the area's resize lays them out again.
+    pnl_tile_area_ = new QWidget(pnl_tiles_);
+    pnl_tile_area_->setObjectName("pnl_tile_area");
+    pnl_tile_area_->installEventFilter(this);
+    tiles->addWidget(pnl_tile_area_, 1);
+
+    btn_up_ = touch_button(QString(), pnl_tiles_, kButtonFont);
+    btn_up_->setObjectName("btn_up");
+    btn_up_->setFocusPolicy(Qt::NoFocus);
+    connect(btn_up_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_up);
+    lbl_page_ = label(pnl_tiles_, "lbl_page");
+    lbl_page_->setAlignment(Qt::AlignCenter);
+    btn_down_ = touch_button(QString(), pnl_tiles_, kButtonFont);
+    btn_down_->setObjectName("btn_down");
+    btn_down_->setFocusPolicy(Qt::NoFocus);
+    connect(btn_down_, &QPushButton::clicked, &controller_, &TFM_SALES::menu_page_down);
+    auto* pager = new QHBoxLayout;
+    pager->addWidget(btn_up_, 2);
+    pager->addWidget(lbl_page_, 1);
+    pager->addWidget(btn_down_, 2);
+    tiles->addLayout(pager);
+}
+
+// Tiles stay for the screen's life, a smaller area only hides the last ones: a touched tile may be the
+// one the touch redraws.
+QPushButton* TFM_SALES_View::add_menu_tile() {
+    const ap_config_struct& config = controller_.work().config();
+    const int position = static_cast<int>(menu_tiles_.size());
+    QPushButton* tile =
+        fitted_touch_button(QString(), pnl_tile_area_, or_default(config.btn_size, kDefaultTileFont));
+    if (!config.btn_font.isEmpty()) {
+        QFont font = tile->font();
+        font.setFamily(config.btn_font);
+        tile->setFont(font);
+    }
+    tile->setObjectName("menu_tile_" + QString::number(position));
+    tile->setMinimumHeight(0);  // the outlet's tile height holds, however small
+    tile->hide();
+    connect(tile, &QPushButton::clicked, this, [this, position] {
+        if (position < static_cast<int>(tile_cells_.size())) {
+            controller_.menu_click(tile_cells_[position]);
+        }
+    });
+    menu_tiles_.append(tile);
+    return tile;
+}
+
+void TFM_SALES_View::layout_menu_tiles() {
+    const ap_config_struct& config = controller_.work().config();
+    const std::vector<tile_rect> rects = tiles_inside(pnl_tile_area_->width(), pnl_tile_area_->height(),
+                                                      or_default(config.btn_w, kDefaultTileWidth),
+                                                      or_default(config.btn_h, kDefaultTileHeight));
+    const int count = static_cast<int>(rects.size());
+    while (menu_tiles_.size() < count) {
+        add_menu_tile();
+    }
+    for (int position = 0; position < count; ++position) {
+        const tile_rect& rect = rects[static_cast<size_t>(position)];
+        menu_tiles_[position]->setGeometry(rect.left, rect.top, rect.width, rect.height);
+    }
+    if (count == laid_tiles_) {
+        return;
+    }
+    laid_tiles_ = count;
+    const bool was_rendering = rendering_;
+    rendering_ = true;
+    render_menu();
+    rendering_ = was_rendering;
 }
 
 void TFM_SALES_View::render() {
@@ -444,14 +583,14 @@ void TFM_SALES_View::render_menu() {
 
 void TFM_SALES_View::render_menu_tiles() {
     menu_model& menu = *controller_.menu;
-    if (menu.tile_count() != menu_tiles_.size()) {
-        menu.set_tile_count(static_cast<int>(menu_tiles_.size()));
+    if (menu.tile_count() != laid_tiles_) {
+        menu.set_tile_count(laid_tiles_);
     }
     const ap_config_struct& config = controller_.work().config();
     tile_cells_ = menu.page_cells();
     for (int position = 0; position < menu_tiles_.size(); ++position) {
         QPushButton* tile = menu_tiles_[position];
-        if (position >= static_cast<int>(tile_cells_.size())) {
+        if (position >= std::min(laid_tiles_, static_cast<int>(tile_cells_.size()))) {
             tile->hide();
             continue;
         }
@@ -494,6 +633,12 @@ bool TFM_SALES_View::forward_key(QKeyEvent* event) {
 }
 
 bool TFM_SALES_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnl_tile_area_) {
+        if (event->type() == QEvent::Resize) {
+            layout_menu_tiles();
+        }
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == edt_shtrih_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

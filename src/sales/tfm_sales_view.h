@@ -26,8 +26,10 @@ public:
     QPushButton* button(const QString& name) const { return buttons_.value(name); }
     // The menu's tiles and its "Вверх" / "Вниз".
     QFrame* menu_area() const { return pnl_menu_; }
-    // The menu's tiles, page by page; hidden ones show no cell.
+    // The menu's tiles, page by page; hidden ones show no cell or lie beyond the area.
     const QList<QPushButton*>& menu_tiles() const { return menu_tiles_; }
+    // Where the tiles are laid out.
+    QWidget* tile_area() const { return pnl_tile_area_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +45,9 @@ private:
     void render_menu_tiles();
     void render_menu_list();
     void build_menu(QVBoxLayout* right);
+    void build_tiles();
+    QPushButton* add_menu_tile();
+    void layout_menu_tiles();
     QPushButton* add_button(const QString& name, const QString& caption, QWidget* parent);
     bool forward_key(QKeyEvent* event);
 
@@ -63,7 +68,9 @@ private:
     QTableWidget* grid_ = nullptr;
     QCheckBox* chk_expanded_ = nullptr;
     QFrame* pnl_tiles_ = nullptr;
+    QWidget* pnl_tile_area_ = nullptr;
     QList<QPushButton*> menu_tiles_;
+    int laid_tiles_ = 0;           // the tiles that fit the area, from the first
     std::vector<int> tile_cells_;  // the menu cell each tile shows
     QPushButton* btn_up_ = nullptr;
     QPushButton* btn_down_ = nullptr;

@@ -335,6 +335,61 @@ TEST_P(OrderStoreTest, UpdateResumsStoredLinesAndAppendsNewOnes) {
         QString::number(header.total_sum, 'g', 15)));
 }
 
+TEST_P(OrderStoreTest, EmptyNotesAreStoredAsEmptyTextOnEveryWrite) {
+    // A note never set, one cleared, a kitchen note and a combo element without one, through a new
+    // order, a deferred one and a line appended to a stored order.
+    order_table_struct cleared = line(102, 1, 40);
+    cleared.note = QString("");
+    order_table_struct noted = line(104, 1, 100);
+    noted.note = "без лука";
+    order_table_struct combo = line(103, 1, 300);
+    combo.complex = 1;
+    complex_array bread;
+    bread.item_id = 105;
+    bread.count = 1;
+    bread.price = 5;
+    bread.sum = 5;
+    bread.sale_sum = 5;
+    combo.complex_array = {bread};
+    const order_table_type lines{line(101, 1, 10), cleared, noted, combo};
+    order_header_struct header = new_header();
+    header.total_sum = total_of(lines);
+    header.id = save(header, lines);
+    ASSERT_GT(header.id, 0);
+    ASSERT_GT(save(header, lines, order_target::deferred), 0);
+    ASSERT_TRUE(base->begin_transaction());
+    ASSERT_EQ(work->update_to_base(header, {line(101, 2, 10)}, order_target::orders, 1), header.id);
+    ASSERT_TRUE(base->commit_transaction());
+
+    const auto notes = [this](const QString& sql) {
+        QStringList stored;
+        QSqlQuery rows = exec(sql);
+        while (rows.next()) {
+            stored.append(rows.value(0).toString() + ":" +
+                          (rows.value(1).isNull() ? "NULL" : "'" + rows.value(1).toString() + "'"));
+        }
+        return stored;
+    };
+    EXPECT_EQ(notes("SELECT itemid, note FROM t_order ORDER BY id"),
+              (QStringList{"101:''", "102:''", "104:'без лука'", "103:''", "105:''", "101:''"}));
+    EXPECT_EQ(notes("SELECT itemid, note FROM t_order_temp ORDER BY id"),
+              (QStringList{"101:''", "102:''", "104:'без лука'", "103:''", "105:''"}));
+    EXPECT_EQ(notes("SELECT id, note FROM d_order"), QStringList{QString::number(header.id) + ":''"});
+
+    // A row of an older version holds NULL for no note: it loads as one line with the new rows.
+    exec(
+        "INSERT INTO t_order (orderid, parentid, itemid, price, quantity, sum, salesum, note) "
+        "VALUES (?, 0, 101, 10, 4, 40, 40, NULL)",
+        {header.id});
+    order_table_type loaded;
+    ASSERT_TRUE(load_order_lines(*work, header.id, {}, order_target::orders, &loaded));
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(loaded[0].item_name, "Чай");
+    EXPECT_DOUBLE_EQ(loaded[0].count, 7);
+    EXPECT_TRUE(loaded[0].note.isEmpty());
+    EXPECT_EQ(loaded[2].item_name, "Суп (без лука) ");
+}
+
 TEST_P(OrderStoreTest, SumCheckWarnsOnlyAboveOneUnitAndNeverFails) {
     struct sum_case {
         double header;

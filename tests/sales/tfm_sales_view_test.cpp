@@ -130,6 +130,48 @@ TEST_P(SalesMenuViewTest, TilesWalkTheGroupsAndAddTheTouchedItem) {
     EXPECT_EQ(tile_texts(view).first(), "Напитки");
 }
 
+TEST_P(SalesMenuViewTest, ResizedMenuPagesByTheTilesThatFit) {
+    QStringList cells{"Напитки", "Обед", "Суп", "Сыр\n" + QString(kStopListMark)};
+    for (int n = 1; n <= 40; ++n) {
+        const QString name = QString("Товар %1").arg(n, 2, 10, QChar('0'));
+        exec("INSERT INTO s_items (id, name, i_useInMenu) VALUES (?, ?, 1)", {1000 + n, name});
+        cells.append(name);
+    }
+    cells.append("Хлеб");
+    std::unique_ptr<TFM_SALES> screen = open_screen(4);
+    TFM_SALES_View view(*screen);
+    view.show();
+    auto* down = view.findChild<QPushButton*>("btn_down");
+
+    QList<int> tiles_per_page;
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        const QStringList first_page = tile_texts(view);
+        EXPECT_EQ(screen->menu->tile_count(), first_page.size()) << "the model pages by the tiles shown";
+        for (const QPushButton* tile : view.menu_tiles()) {
+            if (tile->isVisibleTo(&view)) {
+                EXPECT_TRUE(view.tile_area()->rect().contains(tile->geometry()))
+                    << tile->text().toStdString();
+            }
+        }
+        // Down to the last page: every cell shows, and the captions count the pages walked.
+        QStringList seen = first_page;
+        int page = 1;
+        while (down->text() != "Вниз  " + QString::number(page) + " из " + QString::number(page)) {
+            ASSERT_LT(page, cells.size());
+            down->click();
+            ++page;
+            seen.append(tile_texts(view));
+        }
+        EXPECT_EQ(view.findChild<QLabel*>("lbl_page")->text(), QString("%1 из %1").arg(page));
+        seen.removeDuplicates();
+        EXPECT_EQ(seen, cells);
+        tiles_per_page.append(first_page.size());
+    }
+    EXPECT_GT(tiles_per_page[0], tiles_per_page[1]) << "a wider menu holds more tiles";
+}
+
 TEST_P(SalesMenuViewTest, EmptyMenuShowsItsCaption) {
     exec("UPDATE s_items SET i_useInMenu = 0");
     std::unique_ptr<TFM_SALES> screen = open_screen(4);
