@@ -94,9 +94,9 @@ bool ProtectedStore::is_sealed(const QString& text) {
 bool ProtectedStore::is_protected_setting(const QString& name) {
     static const QRegularExpression cookie("^cookie_[0-9]+$");
     // Passwords and bearer secrets: the remembered workplace password, the MySQL password, the settings
-    // screen's password, cloud cookies and service credentials.
+    // screen's password, cloud cookies, service credentials and the registrar's access passwords.
     return name == "pass" || name == "base_user_pass" || name == "settings_pwd" || name.startsWith("cbase_") ||
-           cookie.match(name).hasMatch();
+           name.startsWith("atol_pwd_") || cookie.match(name).hasMatch();
 }
 
 bool ProtectedStore::seal(const QString& clear, QString* sealed, QString* error) const {

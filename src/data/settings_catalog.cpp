@@ -60,6 +60,9 @@ constexpr setting_entry kDevices[] = {
     {"up_default_display", ""}, {"down_default_display", ""}, {"slim", ""},
     {"slim_massa", ""},         {"slim_massa2", ""},         {"massa_k_com_or_ip", ""},
     {"massa_k_com", ""},        {"massa_k_ip", ""},          {"massa_print_which_plu", ""},
+    // The ATOL registrar's access passwords of its registration, report and Z modes (sealed).
+    {"atol_pwd_fiscal", "30"},  {"atol_pwd_report", "30"},   {"atol_pwd_z", "30"},
+    {"product_web_address", ""}, {"registrar_simulator_journal", ""}, {"registrar_simulator_script", ""},
 };
 
 const QHash<QString, const char*>& table() {

@@ -27,6 +27,7 @@ struct fiscal_receipt {
     QString number;        // the visible number
     QDateTime opened;      // the order's opening time
     QString info_string;   // the outlet's text under the header
+    QString outlet_name;   // the outlet's name for print (bills printed as text on a registrar)
     QString employee;
     QString client;
     bool has_unprinted_line_data = false;  // employee and client lines are printed
