@@ -22,14 +22,46 @@
 #include "data/app_state.h"
 #include "data/diag_log.h"
 #include "data/outlet_config.h"
+#include "data/settings_store.h"
 #include "data/tdm_base.h"
+#include "printing/gui/cups_report_printer.h"
+#include "printing/gui/system_printer_catalog.h"
+#include "printing/journal_report_printer.h"
+#include "printing/print_thread.h"
+#include "printing/tdm_print.h"
 #include "sales/menu_query.h"
+#include "sales/order_followups.h"
 #include "sales/tdm_work_base.h"
 #include "sales/tfm_sales_view.h"
 #include "ui/tfm_logo.h"
 #include "ui/tfm_logo_view.h"
 #include "ui/touch_style_view.h"
 #include "ui/widget_dialogs_view.h"
+
+namespace {
+// Saving an order asks the printing module for its bills and tickets on the main connection; the
+// other follow-ups belong to modules that do not exist yet and answer "ok".
+class TerminalFollowUps : public OrderFollowUps {
+public:
+    explicit TerminalFollowUps(TDM_PRINT& print) : print_(print) {}
+    QString print_sub_ord(int order_id, const QString& kind) override {
+        return print_.print_sub_ord(order_id, print_.base().dbConnect(), kind)
+                   ? QStringLiteral("ok")
+                   : QStringLiteral("Ошибка печати подзаказника счета #") + QString::number(order_id);
+    }
+    QString print_order(int order_id) override {
+        return print_.print_order(order_id, print_.base().dbConnect(), false)
+                   ? QStringLiteral("ok")
+                   : QStringLiteral("Ошибка печати счета #") + QString::number(order_id);
+    }
+    QString set_table_status(int) override { return "ok"; }
+    QString clear_tariff_session_end(int) override { return "ok"; }
+    QString set_request_status(int, int) override { return "ok"; }
+
+private:
+    TDM_PRINT& print_;
+};
+}  // namespace
 
 // Members are made in this order and destroyed in reverse: the screens after the modules they use.
 struct Terminal::parts {
@@ -47,6 +79,13 @@ struct Terminal::parts {
     std::unique_ptr<TFM_MAIN_View> view;
     std::unique_ptr<TFM_LOGO_View> logo_view;
     ScreenRegistry role_screens;
+    // Printing: the printers (the system's, or a journal for scenarios), the module and the print
+    // server, made once the database and the outlet's settings are there.
+    std::unique_ptr<report_printer> paper;
+    std::unique_ptr<printer_catalog> printers;
+    std::unique_ptr<TDM_PRINT> print;
+    std::unique_ptr<TerminalFollowUps> followups;
+    std::unique_ptr<TPrintThread> print_server;
     // Last, so it goes first: a run still going reports to the main screen until it is waited for.
     std::unique_ptr<SyncScheduler> sync;
     bool started = false;
@@ -136,6 +175,7 @@ Terminal::Terminal(app_state& state, options opts)
 
 Terminal::~Terminal() {
     stop();
+    install_order_followups(nullptr);
     install_navigation(nullptr);
     install_dialog_service(nullptr);
 }
@@ -147,6 +187,7 @@ bool Terminal::start() {
         return false;
     }
     apply_window_mode(p.view.get());
+    start_printing();
 
     // Online marks: the workplace every minute, the employee every two minutes while a role is open.
     QObject::connect(&p.base.tmr_update_w_session, &QTimer::timeout, &p.base,
@@ -166,6 +207,10 @@ void Terminal::stop() {
     parts& p = *parts_;
     p.main_screen->Timer.stop();
     p.sync->stop();
+    if (p.print_server) {
+        p.print_server->stop();
+        p.print_server.reset();
+    }
     if (!p.started) {
         return;
     }
@@ -173,6 +218,37 @@ void Terminal::stop() {
     p.base.tmr_update_w_session.stop();
     p.base.tmr_upd_emp.stop();
     p.base.disconnectDB();
+}
+
+void Terminal::start_printing() {
+    parts& p = *parts_;
+    if (p.print) {
+        return;
+    }
+    // A scenario names a print journal; the program prints on the system's printers.
+    if (std::unique_ptr<journal_report_printer> journal = journal_printer_from_settings()) {
+        const QStringList installed = journal->installed();
+        p.printers = std::make_unique<fixed_printer_catalog>(installed, installed.value(0));
+        p.paper = std::move(journal);
+    } else {
+        p.printers = std::make_unique<system_printer_catalog>();
+        p.paper = std::make_unique<cups_report_printer>();
+    }
+    print_environment env;
+    env.printer = p.paper.get();
+    env.catalog = p.printers.get();
+    p.print = std::make_unique<TDM_PRINT>(p.base, state_, current_ap_config(), env);
+    p.followups = std::make_unique<TerminalFollowUps>(*p.print);
+    install_order_followups(p.followups.get());
+
+    if (read_setting("print_serv_android") == "1" && !state_.outlet_data_missing) {
+        p.print_server = std::make_unique<TPrintThread>(p.base, *p.print, p.work_base);
+        p.print_server->start();
+    }
+}
+
+TDM_PRINT& Terminal::print() {
+    return *parts_->print;
 }
 
 TDM_BASE& Terminal::base() {

@@ -9,6 +9,7 @@ class OperatorLogin;
 class SyncScheduler;
 class TDM_BASE;
 class TDM_HTTP;
+class TDM_PRINT;
 class TDM_WORK_BASE;
 class TFM_LOGO;
 class TFM_MAIN;
@@ -47,12 +48,18 @@ public:
     TDM_BASE& base();
     TDM_HTTP& http();
     TDM_WORK_BASE& work_base();
+    // The printing module; made by start() once the database is open.
+    TDM_PRINT& print();
     TFM_MAIN& main_screen();
     TFM_MAIN_View& view();
     OperatorLogin& operator_login();
     SyncScheduler& sync();
 
 private:
+    // The printers, the printing module with the order follow-ups, and the print server when the
+    // workplace serves the handhelds' print requests.
+    void start_printing();
+
     struct parts;
     app_state& state_;
     options options_;

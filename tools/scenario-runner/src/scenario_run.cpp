@@ -18,6 +18,8 @@
 #include "app/digests.h"
 #include "backoffice_simulator.h"
 #include "data/settings_store.h"
+#include "printing/journal_report_printer.h"
+#include "printing/registrar_simulator.h"
 #include "scenario_script.h"
 #include "sim_deployment.h"
 #include "step_catalogue.h"
@@ -168,6 +170,9 @@ private:
     QString expect_dialog(const QString& what, const QStringList& args);
     QString expect_query(const QStringList& args);
     QString change_database(const QString& sql, const QStringList& values);
+    QString set_printers(const QString& what, const QStringList& args);
+    QString expect_printed(const QStringList& args, bool printed);
+    QString expect_receipt(const QStringList& args, bool any);
     QString expect_request(const QStringList& args, bool present);
     QString set_clock(const QString& value);
     QString unread_dialogs() const;
@@ -464,6 +469,9 @@ QString ScenarioRun::perform(const scenario_step& step, const QStringList& words
     if (name == "clock") {
         return set_clock(args.at(0));
     }
+    if (name == "printers" || name.startsWith("printer ") || name == "registrar") {
+        return set_printers(name, args);
+    }
     if (name == "start") {
         return current().start(options_.program, terminal_environment(), clock_);
     }
@@ -616,6 +624,12 @@ QString ScenarioRun::perform_expect(const QString& what, const QStringList& args
     if (what == "query") {
         return expect_query(args);
     }
+    if (what == "printed" || what == "not printed") {
+        return expect_printed(args, what == "printed");
+    }
+    if (what == "receipt" || what == "no receipt") {
+        return expect_receipt(args, what == "receipt");
+    }
     return expect_request(args, what == "request");
 }
 
@@ -687,6 +701,90 @@ QString ScenarioRun::change_database(const QString& sql, const QStringList& valu
     const sql_target target =
         mariadb_ ? sql_target{"QMYSQL", schema_, &server_} : sql_target{"QSQLITE", terminal.database};
     return run_sql(target, sql, values, nullptr);
+}
+
+// The terminal's printers are journal printers: what it prints goes to a file in its folder, read by
+// "expect printed". The names, failing and missing printers are settings read when the terminal starts.
+QString ScenarioRun::set_printers(const QString& what, const QStringList& args) {
+    TerminalSlot& terminal = current();
+    if (terminal.running()) {
+        return QString("terminal %1 is running: its printers are set before it starts").arg(current_);
+    }
+    if (what == "registrar") {
+        return settings_value(terminal, "registrar_simulator_journal", true,
+                              terminal.folder() + "/receipts.jsonl");
+    }
+    QString error =
+        settings_value(terminal, "printer_simulator_journal", true, terminal.folder() + "/printed.jsonl");
+    const auto names = [&](const QString& setting) {
+        return settings_value(terminal, setting, false, {}).split(',', Qt::SkipEmptyParts);
+    };
+    if (what == "printers") {
+        error += settings_value(terminal, "printer_simulator_printers", true, args.join(','));
+    } else if (what == "printer fail") {
+        error += settings_value(terminal, "printer_simulator_failing", true,
+                                (names("printer_simulator_failing") << args.at(0)).join(','));
+    } else {
+        QStringList installed = names("printer_simulator_printers");
+        if (!installed.contains(args.at(0))) {
+            return "the printer " + quote_text(args.at(0)) +
+                   " is not among the terminal's printers (a \"printers\" step)";
+        }
+        installed.removeAll(args.at(0));
+        // No name at all would mean every name exists.
+        error += settings_value(terminal, "printer_simulator_printers", true,
+                                installed.isEmpty() ? QStringLiteral("-") : installed.join(','));
+    }
+    return error;
+}
+
+QString ScenarioRun::expect_printed(const QStringList& args, bool printed) {
+    const QString printer = args.at(0);
+    const QString text = args.value(1);
+    QString error;
+    const auto prints = journal_report_printer::read(current().folder() + "/printed.jsonl", &error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    QStringList seen;
+    bool found = false;
+    for (const auto& print : prints) {
+        seen << quote_text(print.printer) + " " + print.report + ":\n      " +
+                    QString(print.text).replace("\n", "\n      ");
+        found = found || (print.printer == printer && print.text.contains(text));
+    }
+    if (found == printed) {
+        return {};
+    }
+    const QString what = text.isEmpty() ? "a document" : "a document containing " + quote_text(text);
+    return (printed ? "no printer printed " : "the printer printed ") + what + " on " + quote_text(printer) +
+           "\n  printed: " + (seen.isEmpty() ? "nothing" : "\n    " + seen.join("\n    "));
+}
+
+QString ScenarioRun::expect_receipt(const QStringList& args, bool any) {
+    QString error;
+    const QList<registrar_journal_entry> receipts =
+        registrar_journal::read(current().folder() + "/receipts.jsonl", &error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    QStringList seen;
+    for (const registrar_journal_entry& receipt : receipts) {
+        seen << receipt.kind + ": " + receipt.lines.join(" / ");
+    }
+    if (!any) {
+        return receipts.isEmpty() ? QString() : "the registrar printed:\n    " + seen.join("\n    ");
+    }
+    for (const registrar_journal_entry& receipt : receipts) {
+        if (receipt.kind == args.at(0) &&
+            (args.size() < 2 || receipt.lines.join('\n').contains(args.at(1)))) {
+            return {};
+        }
+    }
+    return "no " + quote_text(args.at(0)) + " document" +
+           (args.size() < 2 ? QString() : " containing " + quote_text(args.at(1))) +
+           " in the registrar's journal\n  documents: " +
+           (seen.isEmpty() ? "none" : "\n    " + seen.join("\n    "));
 }
 
 QString ScenarioRun::expect_query(const QStringList& args) {

@@ -20,6 +20,10 @@ const step_kind kinds[] = {
     {"start", 0, 0, runner, "start"},
     {"kill", 0, 0, runner, "kill"},
     {"database", 1, -1, runner, "database SQL [VALUE...]"},
+    {"printers", 1, -1, runner, "printers NAME..."},
+    {"printer fail", 1, 1, runner, "printer fail NAME"},
+    {"printer missing", 1, 1, runner, "printer missing NAME"},
+    {"registrar", 0, 0, runner, "registrar"},
     // The simulated cloud.
     {"cloud delay", 1, 2, runner, "cloud delay [PATH] MILLISECONDS"},
     {"cloud drop", 0, 1, runner, "cloud drop [PATH]"},
@@ -57,6 +61,10 @@ const step_kind kinds[] = {
     {"expect query", 2, -1, runner, "expect query [main|log] SQL [VALUE...] = [ROW...]"},
     {"expect request", 2, -1, runner, "expect request METHOD PATH [FIELD=VALUE|FIELD...]"},
     {"expect no request", 2, 2, runner, "expect no request METHOD PATH"},
+    {"expect printed", 2, 2, runner, "expect printed PRINTER TEXT"},
+    {"expect not printed", 1, 2, runner, "expect not printed PRINTER [TEXT]"},
+    {"expect receipt", 1, 2, runner, "expect receipt KIND [TEXT]"},
+    {"expect no receipt", 0, 0, runner, "expect no receipt"},
     // What is expected on the screen.
     {"expect window", 1, 1, terminal, "expect window TITLE"},
     {"expect text", 2, 2, terminal, "expect text NAME TEXT"},
