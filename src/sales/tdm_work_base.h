@@ -77,6 +77,14 @@ public:
     // Lowers the cached stock of the outlet's warehouse by the lines' quantities; the error text.
     QString conduct_order(const order_table_type& lines);
 
+    // --- Payment, inside the caller's transaction.
+    // Records the payment the header describes: closed = 1 pays the order, 2 records a prepayment and
+    // leaves it open. An order already paid is refused. False with the operator told; on a database error
+    // the transaction has been rolled back.
+    bool pay_order(const order_header_struct& header, int closed);
+    // The amount of the order's first payment share, 0 when it has none.
+    double get_prepaid_sum(const order_header_struct& header);
+
     // Runs a bound statement on the main connection with a statement kept prepared for the next call.
     // Returns the query (positioned before its first row) or nullptr with `error` set.
     QSqlQuery* run(const QString& sql, const QVariantList& values, QString* error);

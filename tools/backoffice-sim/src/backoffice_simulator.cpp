@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "account_store.h"
+#include "client_deposits.h"
 #include "connection_drop.h"
 #include "form_fields.h"
 #include "global_items.h"
@@ -181,6 +182,9 @@ void BackofficeSimulator::impl::add_routes() {
         synced([](const form_fields& f) { return global_items::find_reply(f.value("mainShtrih")); });
     routes[{"POST", "/front/php_local/global_items/add_in_back.php"}] =
         synced([file](const form_fields& f) { return global_items::add_reply(file, f); });
+    routes[{"POST", "/front/php_local/get_deposit.php"}] = synced([file](const form_fields& f) {
+        return client_deposits::balance_reply(file, f.value("clientid"));
+    });
     routes[{"POST", "/front/php_local/get_remains_report_data.php"}] = synced([file](const form_fields& f) {
         return sync_replies::remains(file, f.value("warehouseid"), f.value("rid"));
     });
