@@ -105,7 +105,7 @@ bound_sql build_ticket_lines_query(int order_id, int printer_id, ticket_kind kin
     }
     statement.sql =
         "SELECT i.name AS item_name, pi.name AS parent_name, MIN(t.price) AS price, SUM(t.quantity) AS count,"
-        " sd.name AS dvs_name, sd.id AS dvs_id, MAX(t.dt) AS dt, t.note AS note, MIN(t.id) AS first_id"
+        " sd.name AS dvs_name, sd.id AS dvs_id, MAX(t.dt) AS dt, COALESCE(t.note, '') AS note, MIN(t.id) AS first_id"
         " FROM t_order t"
         " JOIN s_subdivision sd ON sd.id = t.printerid"
         " LEFT JOIN s_items i ON i.id = t.itemid"
@@ -115,7 +115,7 @@ bound_sql build_ticket_lines_query(int order_id, int printer_id, ticket_kind kin
         unprinted_lines_of_kind(kind) + kNotComboLine + " AND sd.printerid = ? AND t.id IN (" +
         marks.join(", ") +
         ")"
-        " GROUP BY t.itemid, t.parentid, t.note, sd.id, sd.name, i.name, pi.name"
+        " GROUP BY t.itemid, t.parentid, COALESCE(t.note, ''), sd.id, sd.name, i.name, pi.name"
         " ORDER BY sd.id, first_id";
     return statement;
 }

@@ -22,16 +22,27 @@
 #include "data/app_state.h"
 #include "data/diag_log.h"
 #include "data/outlet_config.h"
+#include "data/outlet_devices.h"
 #include "data/settings_store.h"
 #include "data/tdm_base.h"
 #include "printing/gui/cups_report_printer.h"
 #include "printing/gui/system_printer_catalog.h"
+#include "printing/customer_display.h"
+#include "printing/fiscal_receipt_loader.h"
+#include "printing/fiscal_registrar.h"
+#include "printing/ikkm_register.h"
 #include "printing/journal_report_printer.h"
+#include "printing/print_driver_plugin.h"
 #include "printing/print_thread.h"
+#include "printing/registrar_devices.h"
 #include "printing/tdm_print.h"
+#include "printing/ticket_queries.h"
 #include "sales/menu_query.h"
+#include "sales/gui/global_catalogue_dialog.h"
 #include "sales/order_followups.h"
 #include "sales/tdm_work_base.h"
+#include "sales/tfm_sales.h"
+#include "sales/tfm_sales_ports.h"
 #include "sales/tfm_sales_view.h"
 #include "ui/tfm_logo.h"
 #include "ui/tfm_logo_view.h"
@@ -39,20 +50,20 @@
 #include "ui/widget_dialogs_view.h"
 
 namespace {
-// Saving an order asks the printing module for its bills and tickets on the main connection; the
-// other follow-ups belong to modules that do not exist yet and answer "ok".
+// Saving an order asks the printing module for its bills and tickets on the main connection. The
+// printing module shows and logs its own failures, so the saving code gets "ok" and adds no second
+// message; the order stays saved and the document can be printed again. The other follow-ups belong
+// to modules that do not exist yet and answer "ok".
 class TerminalFollowUps : public OrderFollowUps {
 public:
     explicit TerminalFollowUps(TDM_PRINT& print) : print_(print) {}
     QString print_sub_ord(int order_id, const QString& kind) override {
-        return print_.print_sub_ord(order_id, print_.base().dbConnect(), kind)
-                   ? QStringLiteral("ok")
-                   : QStringLiteral("Ошибка печати подзаказника счета #") + QString::number(order_id);
+        print_.print_sub_ord(order_id, print_.base().dbConnect(), kind);
+        return QStringLiteral("ok");
     }
     QString print_order(int order_id) override {
-        return print_.print_order(order_id, print_.base().dbConnect(), false)
-                   ? QStringLiteral("ok")
-                   : QStringLiteral("Ошибка печати счета #") + QString::number(order_id);
+        print_.print_order(order_id, print_.base().dbConnect(), print_.config().print_note_in_order);
+        return QStringLiteral("ok");
     }
     QString set_table_status(int) override { return "ok"; }
     QString clear_tariff_session_end(int) override { return "ok"; }
@@ -60,6 +71,28 @@ public:
 
 private:
     TDM_PRINT& print_;
+};
+
+// What the sales screen asks of the terminal's other parts: the global catalogue and the customer
+// display. The rest keeps the defaults until its module arrives.
+class TerminalSalesPorts : public SalesScreenPorts {
+public:
+    explicit TerminalSalesPorts(TDM_HTTP& http) : http_(http) {}
+    void set_display(customer_display* display) { display_ = display; }
+
+    bool offer_global_catalogue(TFM_SALES& sales, const QString& barcode) override {
+        return run_global_catalogue(sales.work(), http_, barcode);
+    }
+    // A two-line display shows both lines as one text, twenty characters each.
+    void show_on_display(const QString& up, const QString& down) override {
+        if (display_ != nullptr) {
+            display_->show_on_display(up, down, 0);
+        }
+    }
+
+private:
+    TDM_HTTP& http_;
+    customer_display* display_ = nullptr;
 };
 }  // namespace
 
@@ -86,6 +119,13 @@ struct Terminal::parts {
     std::unique_ptr<TDM_PRINT> print;
     std::unique_ptr<TerminalFollowUps> followups;
     std::unique_ptr<TPrintThread> print_server;
+    // Fiscal registrars: the drivers are made while the outlet's configuration loads.
+    std::shared_ptr<registrar_devices> devices;
+    std::unique_ptr<fiscal_registrar> fiscal;
+    // The customer display has no driver on this platform: showing on it only logs that.
+    no_driver_factory display_drivers;
+    std::unique_ptr<customer_display> display;
+    std::unique_ptr<TerminalSalesPorts> sales_ports;
     // Last, so it goes first: a run still going reports to the main screen until it is waited for.
     std::unique_ptr<SyncScheduler> sync;
     bool started = false;
@@ -100,6 +140,14 @@ Terminal::Terminal(app_state& state, options opts)
     }
     p.base.set_quit_handler(options_.quit);
     install_employee_rights(p.base, state_);
+    QString devices_error;
+    p.devices = make_registrar_devices(&devices_error);
+    if (!devices_error.isEmpty()) {
+        diag_log(devices_error);
+    }
+    install_outlet_devices(p.devices);
+    p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http);
+    install_sales_screen_ports(p.sales_ports.get());
 
     main_screen_services services;
     services.base = &p.base;
@@ -176,6 +224,9 @@ Terminal::Terminal(app_state& state, options opts)
 Terminal::~Terminal() {
     stop();
     install_order_followups(nullptr);
+    install_ticket_text_printer({});
+    install_sales_screen_ports(nullptr);
+    install_outlet_devices(nullptr);
     install_navigation(nullptr);
     install_dialog_service(nullptr);
 }
@@ -240,11 +291,58 @@ void Terminal::start_printing() {
     p.print = std::make_unique<TDM_PRINT>(p.base, state_, current_ap_config(), env);
     p.followups = std::make_unique<TerminalFollowUps>(*p.print);
     install_order_followups(p.followups.get());
+    start_fiscal();
 
     if (read_setting("print_serv_android") == "1" && !state_.outlet_data_missing) {
         p.print_server = std::make_unique<TPrintThread>(p.base, *p.print, p.work_base);
         p.print_server->start();
     }
+}
+
+void Terminal::start_fiscal() {
+    parts& p = *parts_;
+    const ap_config_struct& config = current_ap_config();
+    TDM_PRINT* print = p.print.get();
+    const money_text_fn money_text = [print](const QString& text) { return print->format_money_text(text); };
+    TDM_BASE* base = &p.base;
+    const fiscal_receipt_source receipts = [base](int order_id, QString* error) {
+        return load_fiscal_receipt(base->dbConnect(), order_id, error);
+    };
+    p.fiscal = std::make_unique<fiscal_registrar>(*p.devices, read_fiscal_settings(config, p.base.dbConnect()),
+                                                  receipts, money_text);
+    fiscal_registrar* fiscal = p.fiscal.get();
+    print->print_order_on_ATOL = [fiscal](const bill_text& bill) { return fiscal->print_bill_on_ATOL(bill); };
+    install_ticket_text_printer([fiscal](const QStringList& lines) { return fiscal->print_sub_ord_on_ATOL(lines); });
+
+    // The network register and the print-driver plug-in print the same receipt record.
+    TDM_HTTP* http = &p.http;
+    p.fiscal->set_check_handler(4, [http, base, receipts, money_text](int order_id, const QString& operation) {
+        QString error;
+        const std::optional<fiscal_receipt> receipt = receipts(order_id, &error);
+        if (!receipt) {
+            return error;
+        }
+        return ikkm_register(*http, base->dbConnect(), money_text).printOniKKM(*receipt, operation);
+    });
+    const QString program_folder = state_.exe_dir;
+    TFM_MAIN_View* window = p.view.get();
+    p.fiscal->set_check_handler(100, [=](int order_id, const QString& operation) {
+        QString error;
+        const std::optional<fiscal_receipt> receipt = receipts(order_id, &error);
+        if (!receipt) {
+            return error;
+        }
+        print_driver_context context{program_folder, static_cast<std::uintptr_t>(window->winId()),
+                                     base->dbConnect(), money_text};
+        return printOnPrintDriver(*receipt, operation, context);
+    });
+
+    p.display = std::make_unique<customer_display>(p.display_drivers, config.displ_b);
+    p.sales_ports->set_display(p.display.get());
+}
+
+fiscal_registrar& Terminal::fiscal() {
+    return *parts_->fiscal;
 }
 
 TDM_PRINT& Terminal::print() {

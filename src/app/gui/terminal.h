@@ -15,6 +15,7 @@ class TFM_LOGO;
 class TFM_MAIN;
 class TFM_MAIN_View;
 class WidgetDialogs;
+class fiscal_registrar;
 struct app_state;
 
 // The whole terminal as the program runs it: the data modules, the cloud client, the main screen with
@@ -50,6 +51,8 @@ public:
     TDM_WORK_BASE& work_base();
     // The printing module; made by start() once the database is open.
     TDM_PRINT& print();
+    // The fiscal registrar of the outlet; made with the printing module.
+    fiscal_registrar& fiscal();
     TFM_MAIN& main_screen();
     TFM_MAIN_View& view();
     OperatorLogin& operator_login();
@@ -59,6 +62,8 @@ private:
     // The printers, the printing module with the order follow-ups, and the print server when the
     // workplace serves the handhelds' print requests.
     void start_printing();
+    // The fiscal registrar, bills and tickets printed as text on it, and the customer display.
+    void start_fiscal();
 
     struct parts;
     app_state& state_;
