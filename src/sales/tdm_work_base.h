@@ -85,6 +85,14 @@ public:
     // The amount of the order's first payment share, 0 when it has none.
     double get_prepaid_sum(const order_header_struct& header);
 
+    // --- Prepayment (payment/prepayment.cpp)
+    // The payment window in "prePay" mode: true when the header now describes the prepayment.
+    using prepay_window = std::function<bool(order_header_struct& header, order_table_type& lines)>;
+    // Records a prepayment of the order a list is positioned on (0: none) in its own transaction and
+    // prints its receipt after the commit. Refused with the operator told for a paid, printed or already
+    // prepaid order. True when the prepayment was committed.
+    bool prePayOrder(int order_id, const prepay_window& pay_window);
+
     // Runs a bound statement on the main connection with a statement kept prepared for the next call.
     // Returns the query (positioned before its first row) or nullptr with `error` set.
     QSqlQuery* run(const QString& sql, const QVariantList& values, QString* error);

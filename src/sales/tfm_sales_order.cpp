@@ -400,6 +400,11 @@ void TFM_SALES::btn_payClick() {
                                              "Сдача:" + plain_amount_text(change));
     }
     after_payment();
+    // A guest bill that failed to print after the payment closes the screen, so the operator sees
+    // the order again from the list.
+    if (cur_modal_result == kSalesBillPrinted) {
+        close_screen(kSalesBillPrinted);
+    }
 }
 
 void TFM_SALES::btn_pay_offClick() {

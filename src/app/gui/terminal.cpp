@@ -25,6 +25,9 @@
 #include "data/outlet_devices.h"
 #include "data/settings_store.h"
 #include "data/tdm_base.h"
+#include "payment/gui/sales_pay_window.h"
+#include "payment/payment_prints.h"
+#include "payment/sales_payment.h"
 #include "printing/gui/cups_report_printer.h"
 #include "printing/gui/system_printer_catalog.h"
 #include "printing/customer_display.h"
@@ -73,11 +76,12 @@ private:
     TDM_PRINT& print_;
 };
 
-// What the sales screen asks of the terminal's other parts: the global catalogue and the customer
-// display. The rest keeps the defaults until its module arrives.
-class TerminalSalesPorts : public SalesScreenPorts {
+// What the sales screen asks of the terminal's other parts: payment with its closing sequence, the
+// global catalogue and the customer display. The rest keeps the defaults until its module arrives.
+class TerminalSalesPorts : public sales_payment_ports {
 public:
-    explicit TerminalSalesPorts(TDM_HTTP& http) : http_(http) {}
+    TerminalSalesPorts(TDM_HTTP& http, fiscal_check_fn fiscal)
+        : sales_payment_ports(widget_sales_pay_window(http), std::move(fiscal)), http_(http) {}
     void set_display(customer_display* display) { display_ = display; }
 
     bool offer_global_catalogue(TFM_SALES& sales, const QString& barcode) override {
@@ -126,6 +130,7 @@ struct Terminal::parts {
     no_driver_factory display_drivers;
     std::unique_ptr<customer_display> display;
     std::unique_ptr<TerminalSalesPorts> sales_ports;
+    std::unique_ptr<tdm_print_payment_prints> payment_prints;
     // Last, so it goes first: a run still going reports to the main screen until it is waited for.
     std::unique_ptr<SyncScheduler> sync;
     bool started = false;
@@ -146,7 +151,11 @@ Terminal::Terminal(app_state& state, options opts)
         diag_log(devices_error);
     }
     install_outlet_devices(p.devices);
-    p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http);
+    // The registrar is made once the outlet's settings are loaded, before any payment can start.
+    p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http, [this](int order_id, const QString& operation) {
+        return parts_->fiscal ? parts_->fiscal->print_fiscal_check(order_id, operation)
+                              : QStringLiteral("Фискальный регистратор не готов к работе");
+    });
     install_sales_screen_ports(p.sales_ports.get());
 
     main_screen_services services;
@@ -224,6 +233,7 @@ Terminal::Terminal(app_state& state, options opts)
 Terminal::~Terminal() {
     stop();
     install_order_followups(nullptr);
+    install_payment_prints(nullptr);
     install_ticket_text_printer({});
     install_sales_screen_ports(nullptr);
     install_outlet_devices(nullptr);
@@ -291,6 +301,8 @@ void Terminal::start_printing() {
     p.print = std::make_unique<TDM_PRINT>(p.base, state_, current_ap_config(), env);
     p.followups = std::make_unique<TerminalFollowUps>(*p.print);
     install_order_followups(p.followups.get());
+    p.payment_prints = std::make_unique<tdm_print_payment_prints>(*p.print);
+    install_payment_prints(p.payment_prints.get());
     start_fiscal();
 
     if (read_setting("print_serv_android") == "1" && !state_.outlet_data_missing) {

@@ -1,0 +1,131 @@
+#include "payment/closing_sequence.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+#include "data/diag_log.h"
+#include "data/tdm_base.h"
+#include "sales/tdm_work_base.h"
+#include "ui/dialogs.h"
+
+namespace {
+payment_settlement g_default_settlement;
+payment_settlement* g_settlement = &g_default_settlement;
+bool g_paying = false;
+}  // namespace
+
+payment_lock::payment_lock() {
+    if (!g_paying) {
+        g_paying = true;
+        held_ = true;
+    }
+}
+
+payment_lock::~payment_lock() {
+    if (held_) {
+        g_paying = false;
+    }
+}
+
+bool payment_lock::taken() {
+    return g_paying;
+}
+
+void install_payment_settlement(payment_settlement* settlement) {
+    g_settlement = settlement != nullptr ? settlement : &g_default_settlement;
+}
+
+payment_settlement& current_payment_settlement() {
+    return *g_settlement;
+}
+
+closing_sequence::closing_sequence(TDM_WORK_BASE& work, fiscal_check_fn fiscal)
+    : work_(work), fiscal_(std::move(fiscal)) {}
+
+bool closing_sequence::run(order_header_struct& header, const order_table_type& lines, closing_steps steps,
+                           double* received, const payment_lock* lock) {
+    failed_ = closing_step::none;
+    std::optional<payment_lock> own;
+    if (lock == nullptr || !lock->held()) {
+        own.emplace();
+        if (!own->held()) {
+            diag_log("Оплата счета #" + QString::number(header.id) + " не начата: идет оплата другого счета");
+            failed_ = closing_step::locked;
+            return false;
+        }
+    }
+    // A header already marked paid in memory belongs to an order this screen has paid: saving it again
+    // would make a second order with a second payment.
+    if (steps.mark_header && header.closed == 1) {
+        show_message("Счет оплачен!");
+        failed_ = closing_step::payment;
+        return false;
+    }
+    const order_header_struct before = header;
+    failed_ = close(header, lines, steps, received);
+    if (failed_ == closing_step::none) {
+        return true;
+    }
+    header = before;
+    return false;
+}
+
+closing_step closing_sequence::close(order_header_struct& header, const order_table_type& lines,
+                                     closing_steps steps, double* received) {
+    TDM_BASE& base = work_.base();
+    if (!base.begin_transaction()) {
+        return closing_step::begin;
+    }
+    if (steps.save_order) {
+        // On failure the save has rolled back and told the operator.
+        const int id = work_.save_to_base(header, lines, order_target::orders);
+        if (id == 0) {
+            return closing_step::save;
+        }
+        header.id = id;
+    }
+    if (!work_.pay_order(header, 1)) {
+        roll_back_payment(base);
+        return closing_step::payment;
+    }
+    const double handed_over = header.sum_from_client;
+    if (steps.mark_header) {
+        header.closed = 1;
+        header.sum_from_client = 0;
+    }
+    payment_settlement& settlement = current_payment_settlement();
+    if (!work_.check_sum(header.id) || !settlement.update_t_certificates(header, lines, header.id) ||
+        !settlement.update_d_balance(header)) {
+        roll_back_payment(base);
+        return closing_step::checks;
+    }
+    if (fiscal_) {
+        const QString fiscal = fiscal_(header.id, QStringLiteral("sale"));
+        if (fiscal != "ok") {
+            diag_log("Счет #" + QString::number(header.id) + " не оплачен: фискальный чек не напечатан. " +
+                     fiscal);
+            roll_back_payment(base);
+            return closing_step::fiscal;
+        }
+    }
+    if (!base.commit_transaction()) {
+        roll_back_payment(base);
+        return closing_step::commit;
+    }
+    if (received != nullptr) {
+        *received = handed_over;
+    }
+    settlement.after_commit(header, lines, header.id);
+    return closing_step::none;
+}
+
+void roll_back_payment(TDM_BASE& base) {
+    QSqlQuery query(base.dbConnect());
+    if (!query.exec(QStringLiteral("ROLLBACK"))) {
+        const QString error = query.lastError().text();
+        if (!error.contains("no transaction", Qt::CaseInsensitive)) {
+            diag_log("Ошибка выполнения запроса при Rollback! " + error);
+        }
+    }
+}
