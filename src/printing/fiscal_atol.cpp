@@ -2,13 +2,12 @@
 
 #include "data/clock.h"
 #include "data/diag_log.h"
-#include "data/local_log.h"
 #include "printing/fiscal_lines.h"
+#include "printing/fiscal_money.h"
 #include "printing/fiscal_texts.h"
 #include "printing/registrar_atol.h"
 #include "printing/registrar_devices.h"
 #include "printing/tdm_print.h"
-#include "ui/dialogs.h"
 
 // The fiscal layer on the ATOL registrar: status, receipts, cash in and out, X and Z reports, and bills
 // and kitchen tickets printed as text.
@@ -159,37 +158,14 @@ bool fiscal_registrar::atol_money(bool cash_in, double amount) {
     if (!money_status_ready(getFR_ATOLstatus())) {
         return false;
     }
-    const money_texts texts = money_texts_for(cash_in);
     atol_driver device(*devices_.atol());
-    bool done = false;
-    try {
-        write_local_log(QString());
-        write_local_log("-----------");
-        device.set_device_enabled(true);
-        device.enter_mode(settings_.atol_pwd_fiscal, atol_driver::kModeRegistration);
-        write_local_log("Подключение к ФР");
-        device.print_string("СФОРМИРОВАНО BRISOLA");
-        device.print_string(texts.heading);
-        device.set_summ(atol_amount(amount));
-        write_local_log(texts.command);
-        if (cash_in) {
-            device.cash_income();
-        } else {
-            device.cash_outcome();
-        }
-        if (device.result_code() == 0) {
-            write_local_log("Операция прошла успешно!");
-            done = true;
-        } else {
-            show_message(texts.failure + device.result_description());
-            write_local_log("FR ATOL:" + texts.failure + device.result_description());
-        }
-        device.set_device_enabled(false);
-    } catch (const std::exception& error) {
-        show_message(texts.failure + error_of(error));
-        write_local_log("FR ATOL:" + texts.failure + error_of(error));
-    }
-    return done;
+    return registrar_money(
+        device, cash_in, "FR ATOL:",
+        [&] {
+            device.set_device_enabled(true);
+            device.enter_mode(settings_.atol_pwd_fiscal, atol_driver::kModeRegistration);
+        },
+        [&] { device.set_summ(atol_amount(amount)); }, [&] { device.set_device_enabled(false); });
 }
 
 QString fiscal_registrar::x_Report_atol() {

@@ -44,6 +44,21 @@ bool is_other_type(const fiscal_receipt& receipt, int type_id) {
 QString percent_text(double percent) {
     return plain_amount_text(percent) + "%:";
 }
+
+// "ВСЕГО: ", the service and the discount where the order has them, "ИТОГ: ".
+QStringList totals_lines(const fiscal_receipt& receipt, const money_text_fn& money_text) {
+    QStringList lines{"ВСЕГО: " + money(money_text, receipt.clear_sum)};
+    if (receipt.service_percent > 0) {
+        lines +=
+            "Обслуживание: " + percent_text(receipt.service_percent) + money(money_text, receipt.service_sum);
+    }
+    if (receipt.discount_percent > 0) {
+        lines +=
+            "Скидка: " + percent_text(receipt.discount_percent) + money(money_text, receipt.discount_sum);
+    }
+    lines += "ИТОГ: " + money(money_text, receipt.total);
+    return lines;
+}
 }  // namespace
 
 QString fiscal_time_text(const QDateTime& at) {
@@ -107,16 +122,7 @@ QStringList non_fiscal_check_lines(const fiscal_receipt& receipt, const QDateTim
     QStringList lines{"Дата: " + fiscal_time_text(now), kSeparator, "Товар", "Цена*Кол-во=Сумма", kSeparator};
     lines += receipt_goods_lines(receipt, width, money_text);
     lines += QString();
-    lines += "ВСЕГО: " + money(money_text, receipt.clear_sum);
-    if (receipt.service_percent > 0) {
-        lines +=
-            "Обслуживание: " + percent_text(receipt.service_percent) + money(money_text, receipt.service_sum);
-    }
-    if (receipt.discount_percent > 0) {
-        lines +=
-            "Скидка: " + percent_text(receipt.discount_percent) + money(money_text, receipt.discount_sum);
-    }
-    lines += "ИТОГ: " + money(money_text, receipt.total);
+    lines += totals_lines(receipt, money_text);
     return lines;
 }
 
@@ -141,16 +147,7 @@ QStringList registrar_bill_lines(const fiscal_receipt& receipt, const QString& k
                       kSeparator};
     lines += receipt_goods_lines(receipt, width, money_text);
     lines += kSeparator;
-    lines += "ВСЕГО: " + money(money_text, receipt.clear_sum);
-    if (receipt.service_percent > 0) {
-        lines +=
-            "Обслуживание: " + percent_text(receipt.service_percent) + money(money_text, receipt.service_sum);
-    }
-    if (receipt.discount_percent > 0) {
-        lines +=
-            "Скидка: " + percent_text(receipt.discount_percent) + money(money_text, receipt.discount_sum);
-    }
-    lines += "ИТОГ: " + money(money_text, receipt.total);
+    lines += totals_lines(receipt, money_text);
     if (kind == "post") {
         lines += "СУММА ОТ КЛИЕНТА: " + money(money_text, receipt.received);
         lines += "СДАЧА: " + money(money_text, receipt.received - receipt.total);

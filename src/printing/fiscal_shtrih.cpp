@@ -2,8 +2,8 @@
 
 #include "data/clock.h"
 #include "data/diag_log.h"
-#include "data/local_log.h"
 #include "printing/fiscal_lines.h"
+#include "printing/fiscal_money.h"
 #include "printing/fiscal_texts.h"
 #include "printing/registrar_devices.h"
 #include "printing/registrar_shtrih.h"
@@ -194,40 +194,17 @@ bool fiscal_registrar::shtrih_money(bool cash_in, double amount) {
     if (!money_status_ready(getFRstatus())) {
         return false;
     }
-    const money_texts texts = money_texts_for(cash_in);
     shtrih_driver device(*devices_.shtrih());
-    bool done = false;
-    try {
-        write_local_log(QString());
-        write_local_log("-----------");
-        device.connect();
-        write_local_log("Подключение к ФР");
-        device.print_string("СФОРМИРОВАНО BRISOLA");
-        device.print_string(texts.heading);
-        device.set_string_for_printing("Чек");
-        device.set_quantity(1);
-        device.set_price(amount);
-        device.set_department(1);
-        device.set_summ(1, amount);
-        write_local_log(texts.command);
-        if (cash_in) {
-            device.cash_income();
-        } else {
-            device.cash_outcome();
-        }
-        if (device.result_code() == 0) {
-            write_local_log("Операция прошла успешно!");
-            done = true;
-        } else {
-            show_message(texts.failure + device.result_description());
-            write_local_log(texts.failure + device.result_description());
-        }
-        device.disconnect();
-    } catch (const std::exception& error) {
-        show_message(texts.failure + error_of(error));
-        write_local_log(texts.failure + error_of(error));
-    }
-    return done;
+    return registrar_money(
+        device, cash_in, QString(), [&] { device.connect(); },
+        [&] {
+            device.set_string_for_printing("Чек");
+            device.set_quantity(1);
+            device.set_price(amount);
+            device.set_department(1);
+            device.set_summ(1, amount);
+        },
+        [&] { device.disconnect(); });
 }
 
 QString fiscal_registrar::x_Report() {

@@ -11,12 +11,19 @@
 // ---------------------------------------------------------------------------------------------------
 // Script
 
-registrar_script& registrar_script::fail(const QString& method, int code, const QString& text,
-                                         int occurrence) {
+namespace {
+registrar_script_rule rule_for(registrar_script_rule::action what, const QString& method, int occurrence) {
     registrar_script_rule rule;
-    rule.what = registrar_script_rule::action::fail;
+    rule.what = what;
     rule.method = method;
     rule.occurrence = occurrence;
+    return rule;
+}
+}  // namespace
+
+registrar_script& registrar_script::fail(const QString& method, int code, const QString& text,
+                                         int occurrence) {
+    registrar_script_rule rule = rule_for(registrar_script_rule::action::fail, method, occurrence);
     rule.code = code;
     rule.text = text;
     rules.append(rule);
@@ -24,20 +31,13 @@ registrar_script& registrar_script::fail(const QString& method, int code, const 
 }
 
 registrar_script& registrar_script::fail_call(int call_number, int code, const QString& text) {
-    registrar_script_rule rule;
-    rule.what = registrar_script_rule::action::fail;
-    rule.call_number = call_number;
-    rule.code = code;
-    rule.text = text;
-    rules.append(rule);
+    fail(QString(), code, text);
+    rules.last().call_number = call_number;
     return *this;
 }
 
 registrar_script& registrar_script::raise(const QString& method, const QString& text, int occurrence) {
-    registrar_script_rule rule;
-    rule.what = registrar_script_rule::action::raise;
-    rule.method = method;
-    rule.occurrence = occurrence;
+    registrar_script_rule rule = rule_for(registrar_script_rule::action::raise, method, occurrence);
     rule.text = text;
     rules.append(rule);
     return *this;
@@ -45,10 +45,7 @@ registrar_script& registrar_script::raise(const QString& method, const QString& 
 
 registrar_script& registrar_script::after(const QString& method, const QString& property,
                                           const QVariant& value, int occurrence) {
-    registrar_script_rule rule;
-    rule.what = registrar_script_rule::action::set_after;
-    rule.method = method;
-    rule.occurrence = occurrence;
+    registrar_script_rule rule = rule_for(registrar_script_rule::action::set_after, method, occurrence);
     rule.property = property;
     rule.value = value;
     rules.append(rule);

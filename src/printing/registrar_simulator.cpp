@@ -21,7 +21,77 @@ QString arguments_text(const QVariantList& args) {
 QString amount_text(double amount) {
     return QString::number(amount, 'g', 15);
 }
+
+// The line a registered sale prints: "Name 2 x 150".
+QString sale_line(const QString& name, double quantity, double price) {
+    return name + " " + amount_text(quantity) + " x " + amount_text(price);
+}
+
+outcome journal_failed(const QString& error) {
+    return {-2, "Ошибка записи журнала: " + error};
+}
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Shared by the devices
+
+registrar_sim_device::registrar_sim_device(const QString& device, std::shared_ptr<registrar_journal> journal,
+                                           std::shared_ptr<const registrar_script> script)
+    : core_(device, std::move(journal), std::move(script)) {}
+
+outcome registrar_sim_device::journal_receipt(const QString& kind,
+                                              const QList<QPair<QString, double>>& payments) {
+    QString error;
+    if (!core_.write(kind, lines_, payments, receipt_total_, &error)) {
+        return journal_failed(error);
+    }
+    shift_.takings += kind == "sale" ? receipt_total_ : -receipt_total_;
+    receipt_total_ = 0;
+    lines_.clear();
+    return kDone;
+}
+
+outcome registrar_sim_device::journal_cash(const QString& kind, const QString& payment_register,
+                                           double amount) {
+    QString error;
+    if (!core_.write(kind, lines_, {{payment_register, amount}}, amount, &error)) {
+        return journal_failed(error);
+    }
+    shift_.open_now();
+    lines_.clear();
+    return kDone;
+}
+
+outcome registrar_sim_device::journal_report(bool z_report) {
+    QString error;
+    if (!core_.write(z_report ? "Z" : "X", lines_, {}, shift_.takings, &error)) {
+        return journal_failed(error);
+    }
+    lines_.clear();
+    if (z_report) {
+        shift_ = registrar_sim_shift{};
+    }
+    return kDone;
+}
+
+QVariant registrar_sim_driver::get(const QString& property) {
+    return properties_.value(property);
+}
+
+int registrar_sim_driver::call(const QString& method, const QVariantList& args) {
+    return run(method, arguments_text(args), [&] { return perform(method); });
+}
+
+int registrar_sim_driver::run(const QString& method, const QString& arguments,
+                              const std::function<outcome()>& act) {
+    const std::optional<outcome> failure = core_.begin(method, arguments);
+    auto [code, text] = failure ? *failure : act();
+    publish();
+    core_.finish(method, [this](const QString& p, const QVariant& v) { properties_[p] = v; });
+    properties_["ResultCode"] = code;
+    properties_["ResultDescription"] = text;
+    return code;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Shtrih
@@ -37,7 +107,7 @@ const outcome kShiftClosed{97, QStringLiteral("Смена закрыта, опе
 
 shtrih_simulator::shtrih_simulator(std::shared_ptr<registrar_journal> journal,
                                    std::shared_ptr<const registrar_script> script)
-    : core_(shtrih_driver::kName, std::move(journal), std::move(script)) {
+    : registrar_sim_driver(shtrih_driver::kName, std::move(journal), std::move(script)) {
     properties_["ResultCode"] = 0;
     properties_["ResultDescription"] = QString();
     properties_["ECRMode"] = shtrih_driver::kModeShiftClosed;
@@ -46,19 +116,6 @@ shtrih_simulator::shtrih_simulator(std::shared_ptr<registrar_journal> journal,
 void shtrih_simulator::set(const QString& property, const QVariant& value) {
     core_.note_set(property, value);
     properties_[property] = value;
-}
-
-QVariant shtrih_simulator::get(const QString& property) {
-    return properties_.value(property);
-}
-
-int shtrih_simulator::call(const QString& method, const QVariantList& args) {
-    const std::optional<outcome> failure = core_.begin(method, arguments_text(args));
-    auto [code, text] = failure ? *failure : perform(method);
-    core_.finish(method, [this](const QString& p, const QVariant& v) { properties_[p] = v; });
-    properties_["ResultCode"] = code;
-    properties_["ResultDescription"] = text;
-    return code;
 }
 
 int shtrih_simulator::mode() const {
@@ -164,8 +221,7 @@ outcome shtrih_simulator::open_receipt(const QString& kind) {
     const QString name = properties_.value("StringForPrinting").toString();
     const double quantity = properties_.value("Quantity").toDouble();
     const double price = properties_.value("Price").toDouble();
-    if (const outcome result = printed(name + " " + amount_text(quantity) + " x " + amount_text(price));
-        result.first != 0) {
+    if (const outcome result = printed(sale_line(name, quantity, price)); result.first != 0) {
         return result;
     }
     shift_.open_now();
@@ -195,14 +251,10 @@ outcome shtrih_simulator::close_receipt() {
     if (paid < receipt_total_) {
         return shtrih_codes::kShort;
     }
-    QString error;
-    if (!core_.write(receipt_kind_, lines_, payments, receipt_total_, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
+    if (const outcome result = journal_receipt(receipt_kind_, payments); result.first != 0) {
+        return result;
     }
-    shift_.takings += receipt_kind_ == "sale" ? receipt_total_ : -receipt_total_;
     receipt_kind_.clear();
-    receipt_total_ = 0;
-    lines_.clear();
     for (int n = 1; n <= 4; ++n) {
         properties_["Summ" + QString::number(n)] = 0;
     }
@@ -219,14 +271,7 @@ outcome shtrih_simulator::move_cash(const QString& kind) {
     if (!paper_) {
         return shtrih_codes::kPaperOut;
     }
-    const double amount = properties_.value("Summ1").toDouble();
-    QString error;
-    if (!core_.write(kind, lines_, {{"Summ1", amount}}, amount, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
-    }
-    shift_.open_now();
-    lines_.clear();
-    return kDone;
+    return journal_cash(kind, "Summ1", properties_.value("Summ1").toDouble());
 }
 
 outcome shtrih_simulator::report(bool z_report) {
@@ -239,15 +284,7 @@ outcome shtrih_simulator::report(bool z_report) {
     if (!paper_) {
         return shtrih_codes::kPaperOut;
     }
-    QString error;
-    if (!core_.write(z_report ? "Z" : "X", lines_, {}, shift_.takings, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
-    }
-    lines_.clear();
-    if (z_report) {
-        shift_ = registrar_sim_shift{};
-    }
-    return kDone;
+    return journal_report(z_report);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -266,7 +303,7 @@ const outcome kShort{-3835, QStringLiteral("Вносимая сумма мень
 
 atol_simulator::atol_simulator(std::shared_ptr<registrar_journal> journal,
                                std::shared_ptr<const registrar_script> script)
-    : core_(atol_driver::kName, std::move(journal), std::move(script)) {
+    : registrar_sim_driver(atol_driver::kName, std::move(journal), std::move(script)) {
     for (int mode : {atol_driver::kModeRegistration, atol_driver::kModeXReport, atol_driver::kModeZReport}) {
         passwords_[mode] = "30";
     }
@@ -288,26 +325,7 @@ void atol_simulator::set(const QString& property, const QVariant& value) {
         return;
     }
     // Enabling the device is where the link is made, so the script can fail or break it too.
-    const std::optional<outcome> failure = core_.begin(property);
-    auto [code, text] = failure ? *failure : enable(value.toBool());
-    publish();
-    core_.finish(property, [this](const QString& p, const QVariant& v) { properties_[p] = v; });
-    properties_["ResultCode"] = code;
-    properties_["ResultDescription"] = text;
-}
-
-QVariant atol_simulator::get(const QString& property) {
-    return properties_.value(property);
-}
-
-int atol_simulator::call(const QString& method, const QVariantList& args) {
-    const std::optional<outcome> failure = core_.begin(method, arguments_text(args));
-    auto [code, text] = failure ? *failure : perform(method);
-    publish();
-    core_.finish(method, [this](const QString& p, const QVariant& v) { properties_[p] = v; });
-    properties_["ResultCode"] = code;
-    properties_["ResultDescription"] = text;
-    return code;
+    run(property, QString(), [&] { return enable(value.toBool()); });
 }
 
 outcome atol_simulator::enable(bool enabled) {
@@ -399,8 +417,7 @@ outcome atol_simulator::registration(int state) {
     }
     const double quantity = properties_.value("Quantity").toDouble();
     const double price = properties_.value("Price").toDouble();
-    lines_.append(properties_.value("Name").toString() + " " + amount_text(quantity) + " x " +
-                  amount_text(price));
+    lines_.append(sale_line(properties_.value("Name").toString(), quantity, price));
     shift_.open_now();
     check_state_ = state;
     receipt_total_ += quantity * price;
@@ -420,14 +437,11 @@ outcome atol_simulator::delivery() {
         return atol_codes::kShort;
     }
     const QString kind = check_state_ == 1 ? "sale" : "return";
-    QString error;
-    if (!core_.write(kind, lines_, {{"TypeClose" + QString::number(type), amount}}, receipt_total_, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
+    if (const outcome result = journal_receipt(kind, {{"TypeClose" + QString::number(type), amount}});
+        result.first != 0) {
+        return result;
     }
-    shift_.takings += check_state_ == 1 ? receipt_total_ : -receipt_total_;
     check_state_ = 0;
-    receipt_total_ = 0;
-    lines_.clear();
     return kDone;
 }
 
@@ -438,14 +452,7 @@ outcome atol_simulator::move_cash(const QString& kind) {
     if (shift_.over_24h()) {
         return atol_codes::kShiftOver;
     }
-    const double amount = properties_.value("Summ").toDouble();
-    QString error;
-    if (!core_.write(kind, lines_, {{"Summ", amount}}, amount, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
-    }
-    shift_.open_now();
-    lines_.clear();
-    return kDone;
+    return journal_cash(kind, "Summ", properties_.value("Summ").toDouble());
 }
 
 outcome atol_simulator::report() {
@@ -459,15 +466,7 @@ outcome atol_simulator::report() {
     if (z_report && !shift_.open) {
         return atol_codes::kShiftClosed;
     }
-    QString error;
-    if (!core_.write(z_report ? "Z" : "X", lines_, {}, shift_.takings, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
-    }
-    lines_.clear();
-    if (z_report) {
-        shift_ = registrar_sim_shift{};
-    }
-    return kDone;
+    return journal_report(z_report);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -485,7 +484,7 @@ const outcome kShiftOver{-35, QStringLiteral("Смена превысила 24 �
 
 port_simulator::port_simulator(std::shared_ptr<registrar_journal> journal,
                                std::shared_ptr<const registrar_script> script)
-    : core_(fr_port_device::kName, std::move(journal), std::move(script)) {}
+    : registrar_sim_device(fr_port_device::kName, std::move(journal), std::move(script)) {}
 
 void port_simulator::run(const QString& method, const QString& arguments,
                          const std::function<outcome()>& act) {
@@ -637,7 +636,7 @@ void port_simulator::register_sale(double price, double quantity, int tax1, int 
         if (receipt_kind_.isEmpty()) {
             return port_codes::kNoCheck;
         }
-        lines_.append(name + " " + amount_text(quantity) + " x " + amount_text(price));
+        lines_.append(sale_line(name, quantity, price));
         receipt_total_ += price * quantity - discount;
         return kDone;
     });
@@ -664,13 +663,10 @@ void port_simulator::close_receipt(double cash, double card) {
         if (card != 0) {
             payments.append({"card", card});
         }
-        QString error;
-        if (!core_.write(receipt_kind_, lines_, payments, receipt_total_, &error)) {
-            return {-2, "Ошибка записи журнала: " + error};
+        if (const outcome result = journal_receipt(receipt_kind_, payments); result.first != 0) {
+            return result;
         }
-        shift_.takings += receipt_kind_ == "sale" ? receipt_total_ : -receipt_total_;
         receipt_kind_.clear();
-        lines_.clear();
         return kDone;
     });
 }
@@ -706,15 +702,7 @@ outcome port_simulator::report(bool z_report) {
     if (!paper_) {
         return port_codes::kPaperOut;
     }
-    QString error;
-    if (!core_.write(z_report ? "Z" : "X", lines_, {}, shift_.takings, &error)) {
-        return {-2, "Ошибка записи журнала: " + error};
-    }
-    lines_.clear();
-    if (z_report) {
-        shift_ = registrar_sim_shift{};
-    }
-    return kDone;
+    return journal_report(z_report);
 }
 
 void port_simulator::x_report() {

@@ -116,24 +116,68 @@ struct registrar_sim_shift {
     void open_now();
 };
 
+// What every simulated registrar keeps: its call trace and script, the shift, the paper, and the text and
+// sum of the document being printed; closing a document writes it to the journal.
+class registrar_sim_device {
+public:
+    registrar_sim_core& core() { return core_; }
+    void set_paper(bool present) { paper_ = present; }
+    registrar_sim_shift& shift() { return shift_; }
+
+protected:
+    registrar_sim_device(const QString& device, std::shared_ptr<registrar_journal> journal,
+                         std::shared_ptr<const registrar_script> script);
+
+    // Journals the receipt of `kind` with the printed lines and its sum, counts it in the shift's takings
+    // (a sale adds, anything else takes away) and leaves the next document to start clean.
+    std::pair<int, QString> journal_receipt(const QString& kind,
+                                            const QList<QPair<QString, double>>& payments);
+    // Journals cash put in or taken out (`kind` "cash-in" or "cash-out") on the payment register named.
+    std::pair<int, QString> journal_cash(const QString& kind, const QString& payment_register, double amount);
+    // Journals the X or Z report with the shift's takings; the Z report closes the shift.
+    std::pair<int, QString> journal_report(bool z_report);
+
+    registrar_sim_core core_;
+    bool paper_ = true;
+    registrar_sim_shift shift_;
+    double receipt_total_ = 0;
+    QStringList lines_;
+};
+
+// A simulated driver object: properties read and written by name, and methods that set "ResultCode" and
+// "ResultDescription".
+class registrar_sim_driver : public driver_object, public registrar_sim_device {
+public:
+    QVariant get(const QString& property) override;
+    int call(const QString& method, const QVariantList& args = {}) override;
+
+protected:
+    using registrar_sim_device::registrar_sim_device;
+
+    // Counts and traces the call and follows the script; unless the script fails it, `act` is the device's
+    // outcome. Then the script's properties and the result are set.
+    int run(const QString& method, const QString& arguments,
+            const std::function<std::pair<int, QString>()>& act);
+    virtual std::pair<int, QString> perform(const QString& method) = 0;
+    // Called after every call, before the script's properties: copies the device state to the properties.
+    virtual void publish() {}
+
+    QVariantMap properties_;
+};
+
 // "AddIn.DrvFR". ECRMode (after GetShortECRStatus): 2 shift open, 3 shift over 24 hours, 4 shift
 // closed, 8 receipt open.
-class shtrih_simulator : public driver_object {
+class shtrih_simulator : public registrar_sim_driver {
 public:
     shtrih_simulator(std::shared_ptr<registrar_journal> journal,
                      std::shared_ptr<const registrar_script> script);
 
     void set(const QString& property, const QVariant& value) override;
-    QVariant get(const QString& property) override;
-    int call(const QString& method, const QVariantList& args = {}) override;
 
-    registrar_sim_core& core() { return core_; }
-    void set_paper(bool present) { paper_ = present; }
-    registrar_sim_shift& shift() { return shift_; }
     bool receipt_open() const { return !receipt_kind_.isEmpty(); }
 
 private:
-    std::pair<int, QString> perform(const QString& method);
+    std::pair<int, QString> perform(const QString& method) override;
     std::pair<int, QString> open_receipt(const QString& kind);
     std::pair<int, QString> close_receipt();
     std::pair<int, QString> move_cash(const QString& kind);
@@ -141,56 +185,39 @@ private:
     std::pair<int, QString> printed(const QString& line);
     int mode() const;
 
-    registrar_sim_core core_;
-    QVariantMap properties_;
     bool connected_ = false;
-    bool paper_ = true;
     bool waiting_continue_ = false;
-    registrar_sim_shift shift_;
     QString receipt_kind_;
-    double receipt_total_ = 0;
-    QStringList lines_;
 };
 
 // "AddIn.FprnM45". CheckState: 0 no receipt, 1 sale, 2 return; SessionOpened: the shift is open.
-class atol_simulator : public driver_object {
+class atol_simulator : public registrar_sim_driver {
 public:
     atol_simulator(std::shared_ptr<registrar_journal> journal,
                    std::shared_ptr<const registrar_script> script);
 
     void set(const QString& property, const QVariant& value) override;
-    QVariant get(const QString& property) override;
-    int call(const QString& method, const QVariantList& args = {}) override;
 
-    registrar_sim_core& core() { return core_; }
-    void set_paper(bool present) { paper_ = present; }
-    registrar_sim_shift& shift() { return shift_; }
     // The access password of each mode (1 registration, 2 X report, 3 Z report); "30" until told.
     void set_mode_password(int mode, const QString& password) { passwords_[mode] = password; }
 
 private:
-    std::pair<int, QString> perform(const QString& method);
+    std::pair<int, QString> perform(const QString& method) override;
     std::pair<int, QString> enable(bool enabled);
     std::pair<int, QString> registration(int state);
     std::pair<int, QString> delivery();
     std::pair<int, QString> move_cash(const QString& kind);
     std::pair<int, QString> report();
-    void publish();
+    void publish() override;
 
-    registrar_sim_core core_;
-    QVariantMap properties_;
     QHash<int, QString> passwords_;
     bool enabled_ = false;
-    bool paper_ = true;
     int mode_ = 0;
     int check_state_ = 0;
-    double receipt_total_ = 0;
-    registrar_sim_shift shift_;
-    QStringList lines_;
 };
 
 // The serial-port registrar.
-class port_simulator : public fr_port_device {
+class port_simulator : public fr_port_device, public registrar_sim_device {
 public:
     port_simulator(std::shared_ptr<registrar_journal> journal,
                    std::shared_ptr<const registrar_script> script);
@@ -221,9 +248,6 @@ public:
     void z_report() override;
     void department_report() override;
 
-    registrar_sim_core& core() { return core_; }
-    void set_paper(bool present) { paper_ = present; }
-    registrar_sim_shift& shift() { return shift_; }
     int port_number() const { return port_; }
     int baud_rate() const { return baud_; }
 
@@ -234,18 +258,13 @@ private:
     std::pair<int, QString> open(const QString& kind);
     std::pair<int, QString> report(bool z_report);
 
-    registrar_sim_core core_;
     int code_ = 0;
     QString description_;
     bool connected_ = false;
-    bool paper_ = true;
     int port_ = 0;
     int baud_ = 0;
     QString string_;
     QString receipt_kind_;
-    double receipt_total_ = 0;
-    registrar_sim_shift shift_;
-    QStringList lines_;
 };
 
 // Makes the simulated drivers by their names. One device per name: every object made for a name drives

@@ -12,6 +12,7 @@
 
 #include "sales/money_display.h"
 #include "ui/touch_style_view.h"
+#include "ui/touch_table_view.h"
 
 namespace {
 constexpr int kFont = 14;
@@ -44,20 +45,11 @@ TFM_SELECT_ITEM_View::TFM_SELECT_ITEM_View(TFM_SELECT_ITEM& controller, QWidget*
     search_row->addWidget(edt_search_, 1);
     layout->addLayout(search_row);
 
-    grid_ = new QTableWidget(0, columns().size(), this);
-    grid_->setObjectName("grid_items");
-    grid_->setHorizontalHeaderLabels(columns());
-    grid_->setFont(touch_font(kFont));
-    grid_->horizontalHeader()->setFont(touch_font(12, true));
+    // The search field keeps the keyboard, so a scanner types into it.
+    grid_ = touch_pick_table("grid_items", columns(), kFont, this);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(name_column, QHeaderView::Stretch);
-    grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The search field keeps the keyboard, so a scanner types into it.
-    grid_->setFocusPolicy(Qt::NoFocus);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!rendering_) {
             controller_.highlight(row);

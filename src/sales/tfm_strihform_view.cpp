@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/touch_style_view.h"
+#include "ui/touch_table_view.h"
 
 namespace {
 constexpr int kTextFont = 18;
@@ -116,23 +117,16 @@ QWidget* TFM_STRIHFORM_View::build_items() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(text_label(page, "lbl_choose", controller_.text(TFM_STRIHFORM::choose_text)));
 
-    grid_ = new QTableWidget(0, 2, page);
-    grid_->setObjectName("grid_items");
-    grid_->setHorizontalHeaderLabels(
-        {controller_.text(TFM_STRIHFORM::name_column), controller_.text(TFM_STRIHFORM::price_column)});
-    grid_->setFont(touch_font(kGridFont));
-    grid_->horizontalHeader()->setFont(touch_font(12, true));
+    grid_ = touch_pick_table(
+        "grid_items",
+        {controller_.text(TFM_STRIHFORM::name_column), controller_.text(TFM_STRIHFORM::price_column)},
+        kGridFont, page);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    grid_->verticalHeader()->hide();
     // Rows grow to show long names whole rather than cut them.
     grid_->verticalHeader()->setMinimumSectionSize(kRowHeight);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->setWordWrap(true);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setFocusPolicy(Qt::NoFocus);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!rendering_) {
             controller_.select_row(row);
