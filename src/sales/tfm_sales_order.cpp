@@ -387,7 +387,7 @@ void TFM_SALES::btn_payClick() {
         show_message("Проверьте, что установлена скидка\r\n и установлено количество гостей!");
     }
     if (c.displ_b == 1) {
-        sales_screen_ports().show_on_display("Сумма к оплате:", plain_amount_text(order_header.total_sum));
+        sales_screen_ports().show_on_display("Сумма к оплате:", QString::number(order_header.total_sum, 'f', 2));
     }
     double received = 0;
     double change = 0;
@@ -396,8 +396,9 @@ void TFM_SALES::btn_payClick() {
         return;
     }
     if (c.displ_b == 1) {
-        sales_screen_ports().show_on_display("Внесено:" + plain_amount_text(received),
-                                             "Сдача:" + plain_amount_text(change));
+        sales_screen_ports().show_on_display("Внесено:" + QString::number(received, 'f', 2),
+                                             "Сдача:" + QString::number(std::max(change, 0.0), 'f', 2));
+        tmr_clear_display.start();
     }
     after_payment();
     // A guest bill that failed to print after the payment closes the screen, so the operator sees
@@ -418,7 +419,7 @@ void TFM_SALES::btn_pay_offClick() {
     }
     order_header = reloaded;
     if (config().displ_b == 1) {
-        sales_screen_ports().show_on_display("Сумма к оплате:", plain_amount_text(order_header.total_sum));
+        sales_screen_ports().show_on_display("Сумма к оплате:", QString::number(order_header.total_sum, 'f', 2));
     }
     if (!sales_screen_ports().pay_printed_order(*this)) {
         redraw();

@@ -115,7 +115,7 @@ TEST_P(SalesPaymentTest, AFastFoodPaymentPrintsWhatTheOutletAsksForAfterTheCommi
         EXPECT_EQ(followups.calls + prints.calls, expected);
         EXPECT_EQ(payment->windows, QStringList{"pay"});
         payment->windows.clear();
-        EXPECT_EQ(payment->display, (QStringList{"Сумма к оплате: | 300", "Внесено:500 | Сдача:200"}));
+        EXPECT_EQ(payment->display, (QStringList{"Сумма к оплате: | 300.00", "Внесено:500.00 | Сдача:200.00"}));
         EXPECT_TRUE(screen->order_table.empty());
         EXPECT_EQ(screen->order_header.id, 0);
         EXPECT_FALSE(screen->finished());
@@ -204,7 +204,7 @@ TEST_P(SalesPaymentTest, AWaitersPrintedOrderIsPaidWithoutSavingAndTheScreenClos
     EXPECT_EQ(paid_orders(), 1) << dialogs->shown().join("|").toStdString();
     EXPECT_EQ(count_rows("d_order"), 1);
     EXPECT_EQ(value("SELECT paymentid FROM d_order WHERE id = ?", {id}).toInt(), 2);
-    EXPECT_EQ(payment->display, (QStringList{"Сумма к оплате: | 300", "Внесено:0.00 | Сдача:0.00"}));
+    EXPECT_EQ(payment->display, (QStringList{"Сумма к оплате: | 300.00", "Внесено:0.00 | Сдача:0.00"}));
     EXPECT_EQ(followups.calls, QStringList{"set_table_status 9"});
     EXPECT_EQ(prints.calls, QStringList{"print_ord_pay " + QString::number(id)});
     EXPECT_TRUE(screen->finished());

@@ -607,7 +607,7 @@ TEST_P(SalesScreenFlowTest, UnpaidOrderStaysOnTheScreen) {
     add(*screen, 101, 12.5, 2);
     screen->btn_payClick();
     EXPECT_EQ(screen->order_table.size(), 1u);
-    EXPECT_EQ(ports.display.back(), "Сумма к оплате: | 25");
+    EXPECT_EQ(ports.display.back(), "Сумма к оплате: | 25.00");
     EXPECT_EQ(ports.display[ports.display.size() - 2], "item 101 | 2.00x12.50=25.00");
 }
 
