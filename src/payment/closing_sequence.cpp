@@ -4,8 +4,11 @@
 #include <QSqlQuery>
 #include <optional>
 
+#include "data/app_state.h"
 #include "data/diag_log.h"
 #include "data/tdm_base.h"
+#include "payment/payment_recovery.h"
+#include "printing/fiscal_registrar.h"
 #include "sales/tdm_work_base.h"
 #include "ui/dialogs.h"
 
@@ -38,6 +41,34 @@ void install_payment_settlement(payment_settlement* settlement) {
 
 payment_settlement& current_payment_settlement() {
     return *g_settlement;
+}
+
+bool closing_sequence::write_payment_note(const payment_notes& notes, const order_header_struct& header,
+                                          double handed_over, bool new_order) {
+    payment_note note;
+    note.order_id = header.id;
+    note.new_order = new_order;
+    note.payment_id = header.payment_id;
+    note.sum_from_client = handed_over;
+    note.total_sum = header.total_sum;
+    note.employee_id = work_.state().emp_id;
+    note.shares = header.payTypes;
+    QString error;
+    if (notes.receipts() != nullptr) {
+        const std::optional<int> last = notes.receipts()->last_document(&error);
+        if (!last) {
+            diag_log("Счет #" + QString::number(header.id) +
+                     ": номер последнего документа регистратора не получен. " + error);
+            error.clear();
+        }
+        note.document_before = last.value_or(-1);
+    }
+    if (notes.write(note, &error)) {
+        return true;
+    }
+    show_message("Счет не оплачен: не удалось записать файл восстановления оплаты " +
+                 notes.path_of(header.id) + ". " + error);
+    return false;
 }
 
 closing_sequence::closing_sequence(TDM_WORK_BASE& work, fiscal_check_fn fiscal)
@@ -100,18 +131,36 @@ closing_step closing_sequence::close(order_header_struct& header, const order_ta
         roll_back_payment(base);
         return closing_step::checks;
     }
+    // The receipt is printed before the commit: the note written first lets a terminal stopped between
+    // the two record the payment again at its next start (payment_recovery.h).
+    const payment_notes* notes = fiscal_ ? current_payment_notes() : nullptr;
     if (fiscal_) {
+        if (notes != nullptr && !write_payment_note(*notes, header, handed_over, steps.save_order)) {
+            roll_back_payment(base);
+            return closing_step::fiscal;
+        }
         const QString fiscal = fiscal_(header.id, QStringLiteral("sale"));
         if (fiscal != "ok") {
             diag_log("Счет #" + QString::number(header.id) + " не оплачен: фискальный чек не напечатан. " +
                      fiscal);
             roll_back_payment(base);
+            if (notes != nullptr) {
+                notes->remove(header.id);
+            }
             return closing_step::fiscal;
         }
     }
     if (!base.commit_transaction()) {
         roll_back_payment(base);
+        // A receipt was printed for the payment that did not commit: its note stays for the recovery.
         return closing_step::commit;
+    }
+    if (notes != nullptr) {
+        QString error;
+        if (!notes->remove(header.id, &error)) {
+            diag_log("Счет #" + QString::number(header.id) +
+                     " оплачен, но файл восстановления оплаты не удален: " + error);
+        }
     }
     if (received != nullptr) {
         *received = handed_over;

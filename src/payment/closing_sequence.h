@@ -7,6 +7,7 @@
 
 class TDM_BASE;
 class TDM_WORK_BASE;
+class payment_notes;
 
 // The fiscal receipt of a paid order: "ok", or the error the registrar layer has already shown.
 using fiscal_check_fn = std::function<QString(int order_id, const QString& operation)>;
@@ -97,6 +98,10 @@ public:
 private:
     closing_step close(order_header_struct& header, const order_table_type& lines, closing_steps steps,
                        double* received);
+
+    // False with the operator told.
+    bool write_payment_note(const payment_notes& notes, const order_header_struct& header, double handed_over,
+                            bool new_order);
 
     TDM_WORK_BASE& work_;
     fiscal_check_fn fiscal_;

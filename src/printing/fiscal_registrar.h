@@ -50,6 +50,19 @@ using fiscal_check_handler = std::function<QString(int order_id, const QString& 
 using fiscal_report_handler = std::function<QString(bool z_report)>;
 using fiscal_money_handler = std::function<bool(const QString& kind, double amount)>;
 
+// What a registrar tells about the receipts it has closed: how a payment cut short between the receipt
+// and the database's commit is settled when the terminal starts again.
+class registrar_receipt_journal {
+public:
+    virtual ~registrar_receipt_journal() = default;
+    // The number of the last document the registrar closed (0 before the first); nothing, with the reason,
+    // when it can't tell.
+    virtual std::optional<int> last_document(QString* error) = 0;
+    // Whether a sale receipt of `total` closed after document `after`; nothing, with the reason, when it
+    // can't tell.
+    virtual std::optional<bool> sale_closed_after(int after, double total, QString* error) = 0;
+};
+
 inline const QString kNoRegistrarSelected = QStringLiteral("Не выбран Фискальный принтер для работы!");
 
 // The fiscal registrar of the terminal: receipts, cash in and out, X and Z reports and status checks on
@@ -71,6 +84,9 @@ public:
         money_handlers_[kind] = std::move(handler);
     }
     const fiscal_settings& settings() const { return settings_; }
+    // The outlet's configuration is loaded after the registrar is made and again after each
+    // synchronisation: its owner hands the current settings over before an operation.
+    void set_settings(fiscal_settings settings) { settings_ = std::move(settings); }
 
     // operation "sale", "return" or "buy". "ok" without any device call when fiscal receipts are off
     // or the payment window exempted the payment (skip_fiscal_check).

@@ -716,3 +716,37 @@ void port_simulator::z_report() {
 void port_simulator::department_report() {
     run("DepartmentReport", QString(), [&] { return connected_ ? kDone : kNoLink; });
 }
+
+std::optional<QList<registrar_journal_entry>> registrar_simulator_receipts::entries(QString* error) const {
+    QString reading;
+    QList<registrar_journal_entry> result = registrar_journal::read(path_, &reading);
+    if (!reading.isEmpty()) {
+        if (error != nullptr) {
+            *error = "журнал " + path_ + ": " + reading;
+        }
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<int> registrar_simulator_receipts::last_document(QString* error) {
+    const auto read = entries(error);
+    if (!read) {
+        return std::nullopt;
+    }
+    return static_cast<int>(read->size());
+}
+
+std::optional<bool> registrar_simulator_receipts::sale_closed_after(int after, double total, QString* error) {
+    const auto read = entries(error);
+    if (!read) {
+        return std::nullopt;
+    }
+    for (qsizetype i = std::max<qsizetype>(after, 0); i < read->size(); ++i) {
+        const registrar_journal_entry& entry = read->at(i);
+        if (entry.kind == "sale" && qAbs(entry.total - total) < 0.005) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "printing/driver_object.h"
+#include "printing/fiscal_registrar.h"
 #include "printing/registrar_port.h"
 
 // The registrar simulator: stand-ins for the Shtrih, ATOL and serial-port registrar drivers that behave
@@ -286,6 +287,19 @@ private:
     std::shared_ptr<shtrih_simulator> shtrih_;
     std::shared_ptr<atol_simulator> atol_;
     std::shared_ptr<port_simulator> port_;
+};
+
+// The simulator's answers about the receipts it closed, read from its journal: the documents are numbered
+// by their order in the file, from 1.
+class registrar_simulator_receipts : public registrar_receipt_journal {
+public:
+    explicit registrar_simulator_receipts(QString journal_path) : path_(std::move(journal_path)) {}
+    std::optional<int> last_document(QString* error) override;
+    std::optional<bool> sale_closed_after(int after, double total, QString* error) override;
+
+private:
+    std::optional<QList<registrar_journal_entry>> entries(QString* error) const;
+    QString path_;
 };
 
 // The simulator the settings ask for: "registrar_simulator_journal" names the journal file and
