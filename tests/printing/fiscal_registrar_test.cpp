@@ -1,3 +1,4 @@
+#include "data/outlet_config.h"
 #include "data/settings_store.h"
 #include "printing/fiscal_fixture.h"
 #include "printing/fiscal_lines.h"
@@ -116,6 +117,25 @@ TEST_F(RegistrarTest, TheSimulatorIsMadeOnlyWhenTheSettingsNameAJournal) {
     ASSERT_TRUE(write_setting("registrar_simulator_script", dir.filePath("missing.txt")));
     EXPECT_EQ(registrar_simulator_from_settings(&error), nullptr);
     EXPECT_TRUE(error.contains("missing.txt"));
+}
+
+// On a first run the registrar is made before a synchronisation brings the outlet's row; the outlet's
+// settings handed over afterwards decide the next receipt.
+TEST_F(RegistrarTest, SettingsHandedOverAfterTheOutletLoadsDecideTheNextReceipt) {
+    start(0);
+    ap_config_struct config;
+    registrar->set_settings(read_fiscal_settings(config, QSqlDatabase()));
+    EXPECT_EQ(registrar->print_fiscal_check(41, "sale"), "ok");
+    EXPECT_TRUE(journal().isEmpty());
+
+    config.use_FR = 1;
+    config.which_fr_use = 0;
+    registrar->set_settings(read_fiscal_settings(config, QSqlDatabase()));
+    EXPECT_EQ(registrar->print_fiscal_check(41, "sale"), "ok");
+    const QList<registrar_journal_entry> printed = journal();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.front().kind, "sale");
+    EXPECT_EQ(printed.front().total, 500);
 }
 
 TEST_F(RegistrarTest, PaidBillAsTextOnTheRegistrar) {

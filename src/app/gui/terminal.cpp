@@ -27,6 +27,7 @@
 #include "data/tdm_base.h"
 #include "payment/gui/sales_pay_window.h"
 #include "payment/payment_prints.h"
+#include "payment/payment_recovery.h"
 #include "payment/sales_payment.h"
 #include "printing/gui/cups_report_printer.h"
 #include "printing/gui/system_printer_catalog.h"
@@ -38,6 +39,7 @@
 #include "printing/print_driver_plugin.h"
 #include "printing/print_thread.h"
 #include "printing/registrar_devices.h"
+#include "printing/registrar_simulator.h"
 #include "printing/tdm_print.h"
 #include "printing/ticket_queries.h"
 #include "sales/menu_query.h"
@@ -82,21 +84,20 @@ class TerminalSalesPorts : public sales_payment_ports {
 public:
     TerminalSalesPorts(TDM_HTTP& http, fiscal_check_fn fiscal)
         : sales_payment_ports(widget_sales_pay_window(http), std::move(fiscal)), http_(http) {}
-    void set_display(customer_display* display) { display_ = display; }
 
     bool offer_global_catalogue(TFM_SALES& sales, const QString& barcode) override {
         return run_global_catalogue(sales.work(), http_, barcode);
     }
-    // A two-line display shows both lines as one text, twenty characters each.
+    // A two-line display shows both lines as one text, twenty characters each. Whether the outlet has
+    // a display is read each time: a synchronisation may have brought the setting since start-up.
     void show_on_display(const QString& up, const QString& down) override {
-        if (display_ != nullptr) {
-            display_->show_on_display(up, down, 0);
-        }
+        customer_display(display_drivers_, current_ap_config().displ_b).show_on_display(up, down, 0);
     }
 
 private:
     TDM_HTTP& http_;
-    customer_display* display_ = nullptr;
+    // The customer display has no driver on this platform: showing on it only logs that.
+    no_driver_factory display_drivers_;
 };
 }  // namespace
 
@@ -126,9 +127,9 @@ struct Terminal::parts {
     // Fiscal registrars: the drivers are made while the outlet's configuration loads.
     std::shared_ptr<registrar_devices> devices;
     std::unique_ptr<fiscal_registrar> fiscal;
-    // The customer display has no driver on this platform: showing on it only logs that.
-    no_driver_factory display_drivers;
-    std::unique_ptr<customer_display> display;
+    // Notes of payments between the receipt and the commit, settled at the next start.
+    std::unique_ptr<registrar_receipt_journal> receipt_journal;
+    std::unique_ptr<payment_notes> notes;
     std::unique_ptr<TerminalSalesPorts> sales_ports;
     std::unique_ptr<tdm_print_payment_prints> payment_prints;
     // Last, so it goes first: a run still going reports to the main screen until it is waited for.
@@ -153,7 +154,7 @@ Terminal::Terminal(app_state& state, options opts)
     install_outlet_devices(p.devices);
     // The registrar is made once the outlet's settings are loaded, before any payment can start.
     p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http, [this](int order_id, const QString& operation) {
-        return parts_->fiscal ? parts_->fiscal->print_fiscal_check(order_id, operation)
+        return parts_->fiscal ? fiscal().print_fiscal_check(order_id, operation)
                               : QStringLiteral("Фискальный регистратор не готов к работе");
     });
     install_sales_screen_ports(p.sales_ports.get());
@@ -234,6 +235,7 @@ Terminal::~Terminal() {
     stop();
     install_order_followups(nullptr);
     install_payment_prints(nullptr);
+    install_payment_notes(nullptr);
     install_ticket_text_printer({});
     install_sales_screen_ports(nullptr);
     install_outlet_devices(nullptr);
@@ -349,12 +351,24 @@ void Terminal::start_fiscal() {
         return printOnPrintDriver(*receipt, operation, context);
     });
 
-    p.display = std::make_unique<customer_display>(p.display_drivers, config.displ_b);
-    p.sales_ports->set_display(p.display.get());
+    // A payment cut short between the receipt and the commit left a note: settle it before any new
+    // payment. Only the simulated registrar can say whether a receipt was printed; the notes it can't
+    // settle are set aside and logged for the manager.
+    const QString journal = read_setting("registrar_simulator_journal");
+    if (!journal.isEmpty()) {
+        p.receipt_journal = std::make_unique<registrar_simulator_receipts>(journal);
+    }
+    p.notes = std::make_unique<payment_notes>(state_.exe_dir, p.receipt_journal.get());
+    install_payment_notes(p.notes.get());
+    recover_interrupted_payments(p.work_base, *p.notes);
 }
 
+// A synchronisation reloads the outlet's configuration after the registrar was made (on a first run
+// it brings the outlet's row at all): a payment reads the settings as they are now, on the UI thread.
 fiscal_registrar& Terminal::fiscal() {
-    return *parts_->fiscal;
+    parts& p = *parts_;
+    p.fiscal->set_settings(read_fiscal_settings(current_ap_config(), p.base.dbConnect()));
+    return *p.fiscal;
 }
 
 TDM_PRINT& Terminal::print() {

@@ -62,7 +62,7 @@ private:
     // The printers, the printing module with the order follow-ups, and the print server when the
     // workplace serves the handhelds' print requests.
     void start_printing();
-    // The fiscal registrar, bills and tickets printed as text on it, and the customer display.
+    // The fiscal registrar with bills and tickets printed as text on it, and the receipts of the other kinds.
     void start_fiscal();
 
     struct parts;

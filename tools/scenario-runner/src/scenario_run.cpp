@@ -173,6 +173,7 @@ private:
     QString set_printers(const QString& what, const QStringList& args);
     QString expect_printed(const QStringList& args, bool printed);
     QString expect_receipt(const QStringList& args, bool any);
+    QString expect_receipts(const QStringList& expected);
     QString expect_request(const QStringList& args, bool present);
     QString set_clock(const QString& value);
     QString unread_dialogs() const;
@@ -630,6 +631,9 @@ QString ScenarioRun::perform_expect(const QString& what, const QStringList& args
     if (what == "receipt" || what == "no receipt") {
         return expect_receipt(args, what == "receipt");
     }
+    if (what == "receipts") {
+        return expect_receipts(args);
+    }
     return expect_request(args, what == "request");
 }
 
@@ -785,6 +789,35 @@ QString ScenarioRun::expect_receipt(const QStringList& args, bool any) {
            (args.size() < 2 ? QString() : " containing " + quote_text(args.at(1))) +
            " in the registrar's journal\n  documents: " +
            (seen.isEmpty() ? "none" : "\n    " + seen.join("\n    "));
+}
+
+// Every document of the registrar's journal as one row: kind, total and the payment registers.
+QString ScenarioRun::expect_receipts(const QStringList& expected) {
+    QString error;
+    const QList<registrar_journal_entry> receipts =
+        registrar_journal::read(current().folder() + "/receipts.jsonl", &error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+    auto amount = [](double value) { return QString::number(value, 'g', 15); };
+    QStringList found;
+    for (const registrar_journal_entry& receipt : receipts) {
+        QStringList payments;
+        for (const auto& [register_name, paid] : receipt.payments) {
+            payments << register_name + "=" + amount(paid);
+        }
+        found << receipt.kind + "|" + amount(receipt.total) + "|" + payments.join(',');
+    }
+    auto shown = [](const QStringList& rows) {
+        QStringList quoted;
+        for (const QString& row : rows) {
+            quoted << quote_text(row);
+        }
+        return rows.isEmpty() ? QString("no documents") : quoted.join(' ');
+    };
+    return found == expected
+               ? QString()
+               : mismatch("the documents of the registrar's journal", shown(expected), shown(found));
 }
 
 QString ScenarioRun::expect_query(const QStringList& args) {

@@ -427,6 +427,15 @@ QString touch(QWidget* window, const QString& text) {
     if (!find_controls<QAbstractButton>(window, text).isEmpty()) {
         return press_button(window, text);
     }
+    // A field touched by its name: a read-only amount field opens its keypad on a touch.
+    if (auto* field = window->findChild<QLineEdit*>(text); field != nullptr) {
+        QString error;
+        if (usable(QList<QLineEdit*>{field}, window, "the field " + quote_text(text), &error) == nullptr) {
+            return error;
+        }
+        click_at(field, field->rect().center());
+        return {};
+    }
     // Tabs are touched like tiles: the sales screen parks its deferred orders on them.
     for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
         if (!on_screen(tabs, window)) {

@@ -39,7 +39,7 @@ const step_kind kinds[] = {
     // What the operator does.
     {"pad", 1, 1, terminal, "pad CODE"},
     {"press", 1, 1, terminal, "press CAPTION|NAME"},
-    {"touch", 1, 1, terminal, "touch TEXT"},
+    {"touch", 1, 1, terminal, "touch TEXT|FIELD"},
     {"type", 1, 2, terminal, "type [FIELD] TEXT"},
     {"key", 1, 1, terminal, "key Enter|Escape|Backspace|Tab|Space|Up|Down|Left|Right|Delete|F1..F12"},
     {"answer", 1, 1, terminal, "answer Да|Нет|Прочитано"},
@@ -65,6 +65,7 @@ const step_kind kinds[] = {
     {"expect not printed", 1, 2, runner, "expect not printed PRINTER [TEXT]"},
     {"expect receipt", 1, 2, runner, "expect receipt KIND [TEXT]"},
     {"expect no receipt", 0, 0, runner, "expect no receipt"},
+    {"expect receipts", 0, -1, runner, "expect receipts [KIND|TOTAL|REGISTER=AMOUNT,...]..."},
     // What is expected on the screen.
     {"expect window", 1, 1, terminal, "expect window TITLE"},
     {"expect text", 2, 2, terminal, "expect text NAME TEXT"},
