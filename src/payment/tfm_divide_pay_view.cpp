@@ -1,5 +1,7 @@
 #include "payment/tfm_divide_pay_view.h"
 
+#include <functional>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +57,10 @@ TFM_DIVIDE_PAY_View::TFM_DIVIDE_PAY_View(TFM_DIVIDE_PAY& controller, QWidget* pa
           std::tuple{"btn_reset", "Обнулить тип оплаты", &TFM_DIVIDE_PAY::btn_resetClick}}) {
         QPushButton* button = touch_button(QString::fromUtf8(caption), this);
         button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, [this, click = click] { (controller_.*click)(); });
+        connect(button, &QPushButton::clicked, this, [this, click = click] {
+            TFM_DIVIDE_PAY& target = controller_;
+            std::invoke(click, target);
+        });
         share_buttons->addWidget(button);
     }
     layout->addLayout(share_buttons);
@@ -65,7 +70,10 @@ TFM_DIVIDE_PAY_View::TFM_DIVIDE_PAY_View(TFM_DIVIDE_PAY& controller, QWidget* pa
           std::tuple{"btn_cancel", "Отменить", &TFM_DIVIDE_PAY::btn_cancelClick}}) {
         QPushButton* button = touch_button(QString::fromUtf8(caption), this);
         button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, [this, click = click] { (controller_.*click)(); });
+        connect(button, &QPushButton::clicked, this, [this, click = click] {
+            TFM_DIVIDE_PAY& target = controller_;
+            std::invoke(click, target);
+        });
         closing->addWidget(button);
     }
     layout->addLayout(closing);

@@ -1,5 +1,7 @@
 #include "payment/tfm_pay_form_view.h"
 
+#include <functional>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -129,7 +131,10 @@ QPushButton* TFM_PAY_FORM_View::add_button(const QString& name, const QString& c
     QPushButton* button = touch_button(caption, this);
     button->setObjectName(name);
     button->setMinimumHeight(kTouchKeyHeight);
-    connect(button, &QPushButton::clicked, this, [this, click] { (controller_.*click)(); });
+    connect(button, &QPushButton::clicked, this, [this, click] {
+        TFM_PAY_FORM& target = controller_;
+        std::invoke(click, target);
+    });
     return button;
 }
 

@@ -1,5 +1,7 @@
 #include "sales/tfm_select_item_view.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,7 +92,8 @@ QPushButton* TFM_SELECT_ITEM_View::add_button(const QString& name, const QString
     result->setObjectName(name);
     result->setMinimumWidth(kTouchButtonWidth);
     connect(result, &QPushButton::clicked, this, [this, action] {
-        (controller_.*action)();
+        TFM_SELECT_ITEM& target = controller_;
+        std::invoke(action, target);
         render_current();
     });
     return result;

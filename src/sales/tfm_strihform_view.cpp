@@ -1,5 +1,7 @@
 #include "sales/tfm_strihform_view.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,7 +73,10 @@ QPushButton* TFM_STRIHFORM_View::add_button(const QString& name, TFM_STRIHFORM::
                                             void (TFM_STRIHFORM::*action)(), QWidget* parent) {
     QPushButton* result = touch_button(controller_.text(caption), parent);
     result->setObjectName(name);
-    connect(result, &QPushButton::clicked, this, [this, action] { (controller_.*action)(); });
+    connect(result, &QPushButton::clicked, this, [this, action] {
+        TFM_STRIHFORM& target = controller_;
+        std::invoke(action, target);
+    });
     buttons_.insert(name, result);
     return result;
 }
