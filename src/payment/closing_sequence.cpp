@@ -44,10 +44,9 @@ payment_settlement& current_payment_settlement() {
 }
 
 bool closing_sequence::write_payment_note(const payment_notes& notes, const order_header_struct& header,
-                                          double handed_over, bool new_order) {
+                                          double handed_over) {
     payment_note note;
     note.order_id = header.id;
-    note.new_order = new_order;
     note.payment_id = header.payment_id;
     note.sum_from_client = handed_over;
     note.total_sum = header.total_sum;
@@ -94,27 +93,77 @@ bool closing_sequence::run(order_header_struct& header, const order_table_type& 
         return false;
     }
     const order_header_struct before = header;
+    saved_id_ = 0;
+    order_saved_ = false;
     failed_ = close(header, lines, steps, received);
     if (failed_ == closing_step::none) {
         return true;
     }
     header = before;
+    // The order saved on its own stays stored: the header keeps its id, so paying again pays it.
+    if (saved_id_ != 0) {
+        header.id = saved_id_;
+    }
     return false;
 }
 
-closing_step closing_sequence::close(order_header_struct& header, const order_table_type& lines,
-                                     closing_steps steps, double* received) {
+closing_step closing_sequence::save_new_order(order_header_struct& header, const order_table_type& lines) {
     TDM_BASE& base = work_.base();
     if (!base.begin_transaction()) {
         return closing_step::begin;
     }
-    if (steps.save_order) {
-        // On failure the save has rolled back and told the operator.
-        const int id = work_.save_to_base(header, lines, order_target::orders);
-        if (id == 0) {
-            return closing_step::save;
+    // On failure the save has rolled back and told the operator.
+    const int id = work_.save_to_base(header, lines, order_target::orders);
+    if (id == 0) {
+        return closing_step::save;
+    }
+    if (!base.commit_transaction()) {
+        roll_back_payment(base);
+        return closing_step::save;
+    }
+    header.id = id;
+    saved_id_ = id;
+    order_saved_ = true;
+    return closing_step::none;
+}
+
+closing_step closing_sequence::save_changes(const order_header_struct& header, const order_table_type& lines) {
+    order_table_type added;
+    for (const order_table_struct& line : lines) {
+        if (line.status == 0) {
+            added.push_back(line);
         }
-        header.id = id;
+    }
+    TDM_BASE& base = work_.base();
+    if (!base.begin_transaction()) {
+        return closing_step::begin;
+    }
+    // On failure the update has rolled back and told the operator.
+    if (work_.update_to_base(header, added, order_target::orders, added.empty() ? 0 : 1) == 0) {
+        return closing_step::save;
+    }
+    if (!base.commit_transaction()) {
+        roll_back_payment(base);
+        return closing_step::save;
+    }
+    order_saved_ = true;
+    return closing_step::none;
+}
+
+closing_step closing_sequence::close(order_header_struct& header, const order_table_type& lines,
+                                     closing_steps steps, double* received) {
+    // The new order is committed before the payment's transaction begins: a receipt printed before a
+    // stop then always has a stored order for the recovery to pay. A header with an id was saved by an
+    // earlier attempt that did not pay.
+    if (steps.save_order) {
+        const closing_step saved = header.id == 0 ? save_new_order(header, lines) : save_changes(header, lines);
+        if (saved != closing_step::none) {
+            return saved;
+        }
+    }
+    TDM_BASE& base = work_.base();
+    if (!base.begin_transaction()) {
+        return closing_step::begin;
     }
     if (!work_.pay_order(header, 1)) {
         roll_back_payment(base);
@@ -135,7 +184,7 @@ closing_step closing_sequence::close(order_header_struct& header, const order_ta
     // the two record the payment again at its next start (payment_recovery.h).
     const payment_notes* notes = fiscal_ ? current_payment_notes() : nullptr;
     if (fiscal_) {
-        if (notes != nullptr && !write_payment_note(*notes, header, handed_over, steps.save_order)) {
+        if (notes != nullptr && !write_payment_note(*notes, header, handed_over)) {
             roll_back_payment(base);
             return closing_step::fiscal;
         }

@@ -69,7 +69,9 @@ void roll_back_payment(TDM_BASE& base);
 
 // Which of the optional steps a payment takes.
 struct closing_steps {
-    // The sales screen's order is new: it is saved first and the header takes its id.
+    // The order is the sales screen's: it is saved and committed on its own before the payment. A new
+    // order is inserted and the header takes its id; an order stored already (an earlier attempt saved
+    // it) gets the screen's header and its new lines (status 0).
     bool save_order = false;
     // The header is the screen's order in memory: it is marked paid and its received amount cleared.
     bool mark_header = false;
@@ -78,10 +80,11 @@ struct closing_steps {
 // The step a closing stopped at.
 enum class closing_step { none, locked, begin, save, payment, checks, fiscal, commit };
 
-// Closes a paid order in one transaction: (save,) record the payment, check the sums, settle
-// certificates and the client's balance, register the fiscal receipt, commit. Any failed step rolls
-// everything back and leaves `header` as it was before the call; the operator has been told by the
-// step that failed. Refused while another payment holds the payment lock, unless the caller holds it.
+// Closes a paid order: a new order is first saved in its own transaction; then, in one transaction,
+// record the payment, check the sums, settle certificates and the client's balance, register the fiscal
+// receipt, commit. Any failed step rolls the payment back and leaves `header` as it was before the call,
+// except that a new order saved on the way stays stored, unpaid, and the header keeps its id; the
+// operator has been told by the step that failed. Refused while another payment holds the payment lock, unless the caller holds it.
 class closing_sequence {
 public:
     // `fiscal` empty: no receipt is registered (the outlet has no registrar).
@@ -94,16 +97,25 @@ public:
     // Where the last run failed (the cash screen locks an unlocked bill again after checks or fiscal
     // failures); none after a success.
     closing_step failed_step() const { return failed_; }
+    // Whether the last run committed the screen's order before its payment (its lines are stored now,
+    // even when the payment then failed).
+    bool order_saved() const { return order_saved_; }
 
 private:
     closing_step close(order_header_struct& header, const order_table_type& lines, closing_steps steps,
                        double* received);
 
+    // Saves and commits the new order; the header takes its id. none, or the failed step (rolled back,
+    // the operator told).
+    closing_step save_new_order(order_header_struct& header, const order_table_type& lines);
+    // Writes the screen's header and its new lines to the stored order and commits.
+    closing_step save_changes(const order_header_struct& header, const order_table_type& lines);
     // False with the operator told.
-    bool write_payment_note(const payment_notes& notes, const order_header_struct& header, double handed_over,
-                            bool new_order);
+    bool write_payment_note(const payment_notes& notes, const order_header_struct& header, double handed_over);
 
     TDM_WORK_BASE& work_;
     fiscal_check_fn fiscal_;
     closing_step failed_ = closing_step::none;
+    int saved_id_ = 0;  // the new order the last run saved, 0 when none
+    bool order_saved_ = false;
 };

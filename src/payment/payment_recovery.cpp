@@ -266,7 +266,8 @@ payment_recovery_result recover_interrupted_payments(TDM_WORK_BASE& work, const 
         const std::optional<bool> printed =
             notes.receipts()->sale_closed_after(note->document_before, note->total_sum, &error);
         if (!printed && !closed) {
-            // The next order may take the id of an order that went with the rollback: no waiting.
+            // The next order may take the id of an order that went with the rollback (older notes): no
+            // waiting.
             const QString aside = set_aside(path, ".unsettled");
             diag_log(order + "счет не сохранен, а напечатан ли чек, не удалось узнать. " + error +
                      " Данные оплаты в " + aside);
@@ -285,8 +286,9 @@ payment_recovery_result recover_interrupted_payments(TDM_WORK_BASE& work, const 
             continue;
         }
         if (!closed) {
-            // The order was saved in the payment's transaction and went with it: there is nothing to pay,
-            // and its id may be taken by the next order. Set aside for the manager.
+            // A note of an older terminal that saved the order in the payment's transaction: the order went
+            // with the rollback, there is nothing to pay, and its id may be taken by the next order. Set
+            // aside for the manager.
             const QString aside = set_aside(path, ".unsettled");
             diag_log(order + "чек на " + QString::number(note->total_sum, 'f', 2) +
                      " напечатан, а счет не сохранен. Данные оплаты в " + aside);

@@ -16,7 +16,7 @@ class registrar_receipt_journal;
 // start-up belong to payments cut short and are settled against the registrar's receipts.
 struct payment_note {
     int order_id = 0;
-    bool new_order = false;  // the order was saved in the payment's own transaction
+    bool new_order = false;  // only in notes of terminals that saved a new order in the payment's transaction
     int payment_id = 0;
     double sum_from_client = 0;
     double total_sum = 0;
@@ -65,6 +65,7 @@ struct payment_recovery_result {
 // Settles every note left by a payment cut short. Run once the database is open, before any payment.
 // Each settled payment is its own transaction; what is kept is written to the diagnostic log with the
 // reason. An unreadable note is moved aside to "<name>.broken"; one that can't be settled ever (a receipt
-// for a new order that went with the rollback, no receipt journal or none when it was written) to
+// for an order that is not stored, which only a note of an older terminal can name, since the closing now
+// commits a new order before its payment; no receipt journal or none when it was written) to
 // "<name>.unsettled"; a registrar or database that can't answer now leaves the note for the next start.
 payment_recovery_result recover_interrupted_payments(TDM_WORK_BASE& work, const payment_notes& notes);

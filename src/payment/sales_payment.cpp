@@ -6,6 +6,7 @@
 #include "data/outlet_config.h"
 #include "payment/payment_prints.h"
 #include "sales/order_followups.h"
+#include "sales/order_saving.h"
 #include "sales/tdm_work_base.h"
 #include "sales/tfm_sales.h"
 #include "ui/dialogs.h"
@@ -43,14 +44,26 @@ bool sales_payment_ports::take_payment(TFM_SALES& screen, bool automatic, closin
     }
     const order_header_struct header_before = screen.order_header;
     const order_table_type lines_before = screen.order_table;
+    bool order_saved = false;
     if (window_(screen, screen.order_header, screen.order_table, QStringLiteral("pay"), automatic)) {
         closing_sequence closing(screen.work(), fiscal_);
         if (closing.run(screen.order_header, screen.order_table, steps, received, &lock)) {
             return true;
         }
+        order_saved = closing.order_saved();
     }
+    // An order the closing saved before its payment failed stays stored: the screen keeps its id and
+    // counts its lines as stored, so paying again pays that order, and only lines added since are
+    // written then.
+    const int stored_id = screen.order_header.id;
     screen.order_header = header_before;
+    screen.order_header.id = stored_id;
     screen.order_table = lines_before;
+    if (order_saved) {
+        set_old_flag(screen.order_table);
+        screen.was_modyfied_h = false;
+        screen.was_modyfied_t = false;
+    }
     return false;
 }
 

@@ -17,11 +17,12 @@
 #include "payment/payment_recovery.h"
 
 namespace {
-// The terminal killed while it closes an order: each run a child process opens the database and pays a
-// fresh stored order (its own total, so its receipt is known in the journal) on the simulated registrar;
-// the parent kills it at a random moment of the closing, then starts again as the terminal does: opens the
-// database and settles the recovery notes. Afterwards the database is whole and each order is paid with
-// exactly one receipt, or unpaid with none.
+// The terminal killed while it closes an order: each run a child process opens the database and pays an
+// order of its own total (so its receipt is known in the journal) on the simulated registrar: every other
+// run a stored order, the others a new order of the sales screen, saved by the closing itself. The parent
+// kills it at a random moment of the closing, then starts again as the terminal does: opens the database
+// and settles the recovery notes. Afterwards the database is whole, each order is paid with exactly one
+// receipt or unpaid with none, a new order is stored once at most, and no receipt is left without an order.
 //
 // BRISOLA_CRASH_SEED repeats a run's timings; BRISOLA_CRASH_RUNS changes the number of runs.
 class ClosingCrashTest : public PaymentDbTest {
@@ -58,7 +59,7 @@ protected:
         return true;
     }
 
-    // The child: opens the database, pays the order and leaves without any clean up (the parent's
+    // The child: opens the database, pays the order (0: a new order, saved by the closing) and leaves without any clean up (the parent's
     // temporary folder and schema are not its own). It marks its progress on `marks`: 'r' the database is
     // open, 'f' the registrar is asked (the note is written), 'p' the registrar has answered. The answer is
     // held back a random few hundred microseconds on either side so that kills land inside the fiscal step.
@@ -84,7 +85,7 @@ protected:
             header.payment_id = 1;
             header.sum_from_client = total;
             const order_table_type lines = {line(104, 1, total)};
-            code = closing.run(header, lines, closing_steps{}) ? 0 : 4;
+            code = closing.run(header, lines, closing_steps{order_id == 0, false}) ? 0 : 4;
         }
         ::_exit(code);
     }
@@ -109,6 +110,17 @@ protected:
             }
         }
         return result;
+    }
+    // The order of a total, 0 when none is stored; `count` takes how many are.
+    int order_of(double total, int* count) {
+        QSqlQuery query = exec("SELECT id FROM d_order WHERE totalsum = ?", {total});
+        int id = 0;
+        *count = 0;
+        while (query.next()) {
+            id = query.value(0).toInt();
+            ++*count;
+        }
+        return id;
     }
     bool paid(int order_id) {
         QSqlQuery query = exec("SELECT closed FROM d_order WHERE id = ?", {order_id});
@@ -152,6 +164,10 @@ TEST_P(ClosingCrashTest, AKilledClosingLeavesEachOrderPaidWithOneReceiptOrUnpaid
         int receipt_unpaid = 0;  // the receipt printed, the payment not committed
         int after_commit = 0;    // the payment committed, the note not yet removed or the process not gone
         int recorded = 0;        // payments the recovery recorded again
+        int new_orders = 0;      // runs of a new order
+        int new_saved = 0;       // of them, stored afterwards
+        int new_unpaid = 0;      // of those, left unpaid
+        int new_recorded = 0;    // of those, paid by the recovery (the receipt printed before the kill)
     } counted;
     std::vector<std::pair<int, double>> orders;  // id and total
     // Measured on the first runs, from the database open: the registrar asked, answered, the closing over.
@@ -166,11 +182,14 @@ TEST_P(ClosingCrashTest, AKilledClosingLeavesEachOrderPaidWithOneReceiptOrUnpaid
     for (int run = 0; run < runs + kCalibration; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const double total = 1000 + run;
-        order_header_struct header = new_header();
-        header.total_sum = total;
-        const int order_id = save(header, {line(104, 1, total)});
-        ASSERT_GT(order_id, 0);
-        orders.emplace_back(order_id, total);
+        const bool new_order = run % 2 == 1;
+        int order_id = 0;
+        if (!new_order) {
+            order_header_struct header = new_header();
+            header.total_sum = total;
+            order_id = save(header, {line(104, 1, total)});
+            ASSERT_GT(order_id, 0);
+        }
 
         close_database();
         int pipe_ends[2];
@@ -233,9 +252,20 @@ TEST_P(ClosingCrashTest, AKilledClosingLeavesEachOrderPaidWithOneReceiptOrUnpaid
         }
 
         ASSERT_TRUE(open_database()) << dialogs->shown().join("|").toStdString();
-        const bool noted = QFile::exists(notes->path_of(order_id));
+        if (new_order) {
+            int stored = 0;
+            order_id = order_of(total, &stored);
+            ASSERT_LE(stored, 1) << "the new order stored twice";
+            ++counted.new_orders;
+            counted.new_saved += stored;
+            ASSERT_TRUE(killed || order_id != 0) << "a closing that ended stored no order";
+        }
+        if (order_id != 0) {
+            orders.emplace_back(order_id, total);
+        }
+        const bool noted = order_id != 0 && QFile::exists(notes->path_of(order_id));
         const bool printed = receipts_by_total()[total] > 0;
-        const bool committed = paid(order_id);
+        const bool committed = order_id != 0 && paid(order_id);
         if (!killed) {
             ++counted.completed;
         } else if (committed) {
@@ -250,13 +280,20 @@ TEST_P(ClosingCrashTest, AKilledClosingLeavesEachOrderPaidWithOneReceiptOrUnpaid
 
         const payment_recovery_result recovered = recover_interrupted_payments(*work, *notes);
         counted.recorded += recovered.recorded;
+        if (new_order) {
+            counted.new_recorded += recovered.recorded;
+        }
         ASSERT_EQ(recovered.kept, 0) << DiagList::instance().lines().join("\n").toStdString();
         ASSERT_TRUE(notes->pending().isEmpty());
         ASSERT_EQ(integrity(), QString());
         const int receipts_of_order = receipts_by_total()[total];
         ASSERT_LE(receipts_of_order, 1) << "two receipts for one order";
-        ASSERT_EQ(paid(order_id), receipts_of_order == 1)
-            << "paid " << paid(order_id) << ", receipts " << receipts_of_order;
+        // A receipt with no order stored (paid(0) is false) fails here too.
+        ASSERT_EQ(order_id != 0 && paid(order_id), receipts_of_order == 1)
+            << "order " << order_id << ", receipts " << receipts_of_order;
+        if (new_order && order_id != 0 && !paid(order_id)) {
+            ++counted.new_unpaid;
+        }
     }
 
     // Every order once more, with the journal as a whole: nothing printed that no order stands for.
@@ -284,7 +321,9 @@ TEST_P(ClosingCrashTest, AKilledClosingLeavesEachOrderPaidWithOneReceiptOrUnpaid
               << ", during it (note, no receipt) " << counted.during_fiscal
               << ", receipt printed but not committed " << counted.receipt_unpaid << ", after the commit "
               << counted.after_commit << "; payments recorded again by the recovery " << counted.recorded
-              << "; orders paid " << paid_orders << " of " << orders.size() << ", receipts " << sales
+              << "; new orders " << counted.new_orders << " (stored " << counted.new_saved << ", left unpaid "
+              << counted.new_unpaid << ", paid by the recovery " << counted.new_recorded << "); orders paid " << paid_orders << " of " << orders.size()
+              << " stored, receipts " << sales
               << std::endl;
     // A commit the server finished after the kill is seen as paid by the recovery: at most the receipts left
     // unpaid.

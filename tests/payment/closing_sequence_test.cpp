@@ -98,8 +98,9 @@ TEST_P(ClosingTest, ANewOrderIsSavedPaidSettledAndRegisteredOnce) {
 }
 
 // Each failure, on a new order of the sales screen and on a stored order paid elsewhere: nothing of the
-// payment stays, the header is as before, the operator read the failing step's words, and the same
-// payment goes through once the cause is gone.
+// payment stays, the header is as before (a new order, saved before the payment, stored unpaid once with
+// its id in the header), the operator read the failing step's words, and the same payment goes through
+// once the cause is gone, on the same order.
 TEST_P(ClosingTest, AFailedStepLeavesTheOrderUnpaidAndUnchangedAndPayingAgainWorks) {
     struct failure_case {
         const char* name;
@@ -148,18 +149,22 @@ TEST_P(ClosingTest, AFailedStepLeavesTheOrderUnpaidAndUnchangedAndPayingAgainWor
             EXPECT_EQ(failing.failed_step(), c.step);
             ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->shown().join("|").toStdString();
             EXPECT_TRUE(dialogs->shown()[0].startsWith(c.shown)) << dialogs->shown()[0].toStdString();
-            EXPECT_EQ(header.id, before.id);
+            if (new_order) {
+                EXPECT_GT(header.id, 0) << "the saved order's id is lost";
+            } else {
+                EXPECT_EQ(header.id, before.id);
+            }
             EXPECT_EQ(header.closed, 0);
             EXPECT_DOUBLE_EQ(header.sum_from_client, 500);
-            EXPECT_EQ(count_rows("d_order"), new_order ? 0 : 1);
-            if (!new_order) {
-                EXPECT_EQ(stored_payment(header.id), "0|0|0|open");
-            }
+            EXPECT_EQ(count_rows("d_order"), 1);
+            EXPECT_EQ(stored_payment(header.id), "0|0|0|open");
             EXPECT_TRUE(registrar->journal().isEmpty());
             EXPECT_FALSE(settlement.calls.contains("after commit " + QString::number(header.id)));
 
             c.mend_it();
+            const int stored_id = header.id;
             ASSERT_TRUE(closing().run(header, lines, steps)) << dialogs->shown().join("|").toStdString();
+            EXPECT_EQ(header.id, stored_id);
             EXPECT_EQ(count_rows("d_order"), 1);
             EXPECT_EQ(stored_payment(header.id), "1|" + QString::number(header.payment_id) + "|5|closed");
             EXPECT_EQ(registrar->journal().size(), 1);

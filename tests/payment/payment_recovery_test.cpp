@@ -186,7 +186,8 @@ TEST_P(PaymentRecoveryTest, InterruptedPaymentsAreSettledAgainstTheRegistrarsRec
 }
 
 // What can't be settled is kept and said: an unreadable note (moved aside, other notes still settled), a
-// receipt for a new order that went with the rollback, a registrar that can't tell.
+// receipt for an order that is not stored (the note of an older terminal that saved a new order in the
+// payment's transaction, which took the order with its rollback), a registrar that can't tell.
 TEST_P(PaymentRecoveryTest, WhatCannotBeSettledIsKeptAndLogged) {
     const order_header_struct paid = stored_order();
     interrupt(paid, true, false);
@@ -201,6 +202,9 @@ TEST_P(PaymentRecoveryTest, WhatCannotBeSettledIsKeptAndLogged) {
     fresh.payment_id = 1;
     fresh.sum_from_client = 500;
     fresh.id = interrupt(fresh, true, false, true);
+    // The closing now commits the new order first; the older terminal's rollback took it away.
+    exec("DELETE FROM t_order WHERE orderid = ?", {fresh.id});
+    exec("DELETE FROM d_order WHERE id = ?", {fresh.id});
     DiagList::instance().clear();
 
     const payment_recovery_result result = recover_interrupted_payments(*work, *notes);
