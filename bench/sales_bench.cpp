@@ -155,13 +155,16 @@ open_screen open_new_order(TDM_WORK_BASE& work) {
     return screen;
 }
 
+// Every cell of the first page is on a tile (tiles beyond what the page holds stay hidden).
 bool first_page_filled(const open_screen& screen) {
+    const size_t cells = screen.controller->menu->page_cells().size();
+    size_t shown = 0;
     for (const QPushButton* tile : screen.view->menu_tiles()) {
-        if (!tile->isVisibleTo(screen.view.get()) || tile->text().isEmpty()) {
-            return false;
+        if (tile->isVisibleTo(screen.view.get()) && !tile->text().isEmpty()) {
+            ++shown;
         }
     }
-    return !screen.view->menu_tiles().isEmpty();
+    return cells > 0 && shown == cells;
 }
 
 sales_item catalogue_item(int number) {
