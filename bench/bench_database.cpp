@@ -167,3 +167,21 @@ QStringList table_statements(const QString& dialect, const QString& table, QStri
     }
     return script->statements;
 }
+
+bool bench_engine_available(BenchEngine engine) {
+    if (engine == BenchEngine::sqlite) {
+        return true;
+    }
+    mariadb_endpoint endpoint;
+    QString why;
+    return mariadb_endpoint::from_environment(&endpoint, &why);
+}
+
+void register_engine_benchmark(const char* name, void (*run)(benchmark::State&, BenchEngine), BenchEngine engine,
+                               int iterations, benchmark::TimeUnit unit, int repetitions) {
+    benchmark::RegisterBenchmark(name, run, engine)
+        ->UseRealTime()
+        ->Iterations(iterations)
+        ->Repetitions(repetitions)
+        ->Unit(unit);
+}

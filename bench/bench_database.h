@@ -4,12 +4,20 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 #include "data/app_state.h"
 #include "data/tdm_base.h"
 
 enum class BenchEngine { sqlite, mariadb };
+
+// Whether an engine's benchmarks can run: SQLite always, MariaDB when the environment names a server.
+bool bench_engine_available(BenchEngine engine);
+// One benchmark of an engine in real time: `iterations` rounds in each of `repetitions`.
+void register_engine_benchmark(const char* name, void (*run)(benchmark::State&, BenchEngine), BenchEngine engine,
+                               int iterations, benchmark::TimeUnit unit = benchmark::kMillisecond,
+                               int repetitions = 5);
 
 // Where the MariaDB server for the benchmarks listens: BRISOLA_TEST_MYSQL_HOST, _PORT, _USER, _PASSWORD.
 struct mariadb_endpoint {

@@ -200,22 +200,14 @@ void closing_summary(const SummaryReporter& results, const std::string& mariadb_
 }
 
 bool register_closing_benchmarks() {
-    mariadb_endpoint endpoint;
-    QString why;
-    const bool with_mariadb = mariadb_endpoint::from_environment(&endpoint, &why);
     const struct {
         BenchEngine engine;
         const char* name;
     } engines[] = {{BenchEngine::sqlite, kCloseSqlite}, {BenchEngine::mariadb, kCloseMariadb}};
     for (const auto& e : engines) {
-        if (e.engine == BenchEngine::mariadb && !with_mariadb) {
-            continue;
+        if (bench_engine_available(e.engine)) {
+            register_engine_benchmark(e.name, close_order, e.engine, 50);
         }
-        benchmark::RegisterBenchmark(e.name, close_order, e.engine)
-            ->UseRealTime()
-            ->Iterations(50)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMillisecond);
     }
     return add_summary_section(closing_summary);
 }

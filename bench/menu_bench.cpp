@@ -197,30 +197,16 @@ bool register_menu_benchmarks() {
         const char* browse;
     } engines[] = {{BenchEngine::sqlite, kBarcodeSqlite, kSearchSqlite, kBrowseSqlite},
                    {BenchEngine::mariadb, kBarcodeMariadb, kSearchMariadb, kBrowseMariadb}};
-    mariadb_endpoint endpoint;
-    QString why;
-    const bool with_mariadb = mariadb_endpoint::from_environment(&endpoint, &why);
     for (const auto& e : engines) {
-        if (e.engine == BenchEngine::mariadb && !with_mariadb) {
+        if (!bench_engine_available(e.engine)) {
             continue;
         }
-        benchmark::RegisterBenchmark(e.barcode, barcode_lookup, e.engine)
-            ->UseRealTime()
-            ->Iterations(2000)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMicrosecond);
+        register_engine_benchmark(e.barcode, barcode_lookup, e.engine, 2000, benchmark::kMicrosecond);
         // MariaDB scans for a fragment: fewer rounds keep the run short.
         const bool scans = e.engine == BenchEngine::mariadb;
-        benchmark::RegisterBenchmark(e.search, name_search, e.engine)
-            ->UseRealTime()
-            ->Iterations(scans ? 12 : 60)
-            ->Repetitions(scans ? 3 : 5)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(e.browse, group_page, e.engine)
-            ->UseRealTime()
-            ->Iterations(200)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMillisecond);
+        register_engine_benchmark(e.search, name_search, e.engine, scans ? 12 : 60, benchmark::kMillisecond,
+                                  scans ? 3 : 5);
+        register_engine_benchmark(e.browse, group_page, e.engine, 200);
     }
     return add_summary_section(menu_summary);
 }

@@ -329,22 +329,14 @@ void print_summary(const SummaryReporter& results, const std::string& mariadb_mi
 }
 
 bool register_print_benchmarks() {
-    mariadb_endpoint endpoint;
-    QString why;
-    const bool with_mariadb = mariadb_endpoint::from_environment(&endpoint, &why);
     const struct {
         BenchEngine engine;
         const char* name;
     } engines[] = {{BenchEngine::sqlite, kPrintSqlite}, {BenchEngine::mariadb, kPrintMariadb}};
     for (const auto& e : engines) {
-        if (e.engine == BenchEngine::mariadb && !with_mariadb) {
-            continue;
+        if (bench_engine_available(e.engine)) {
+            register_engine_benchmark(e.name, print_bill, e.engine, 10);
         }
-        benchmark::RegisterBenchmark(e.name, print_bill, e.engine)
-            ->UseRealTime()
-            ->Iterations(10)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMillisecond);
     }
     return add_summary_section(print_summary);
 }

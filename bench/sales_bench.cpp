@@ -254,23 +254,11 @@ bool register_sales_benchmarks() {
         const char* add;
     } engines[] = {{BenchEngine::sqlite, kOpenSqlite, kAddSqlite},
                    {BenchEngine::mariadb, kOpenMariadb, kAddMariadb}};
-    mariadb_endpoint endpoint;
-    QString why;
-    const bool with_mariadb = mariadb_endpoint::from_environment(&endpoint, &why);
     for (const auto& e : engines) {
-        if (e.engine == BenchEngine::mariadb && !with_mariadb) {
-            continue;
+        if (bench_engine_available(e.engine)) {
+            register_engine_benchmark(e.open, open_order, e.engine, 10);
+            register_engine_benchmark(e.add, add_line, e.engine, 50);
         }
-        benchmark::RegisterBenchmark(e.open, open_order, e.engine)
-            ->UseRealTime()
-            ->Iterations(10)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(e.add, add_line, e.engine)
-            ->UseRealTime()
-            ->Iterations(50)
-            ->Repetitions(5)
-            ->Unit(benchmark::kMillisecond);
     }
     return add_summary_section(sales_summary);
 }
