@@ -6,15 +6,12 @@
 
 #include "cloud/tdm_http.h"
 #include "data/diag_log.h"
+#include "sales/global_catalogue_fixture.h"
 #include "sales/tfm_strihform.h"
-#include "support/cloud_db_fixture.h"
 
 namespace {
 
-const QString kFindPath = "/front/php_local/global_items/find_in_global.php";
 const QString kAddPath = "/front/php_local/global_items/add_in_back.php";
-// Known to the simulated global catalogue under two names, unknown to the demo account.
-const QString kMilk = "4601234567890";
 
 class interface_texts : public interface_dictionary {
 public:
@@ -26,32 +23,8 @@ private:
     QHash<QPair<int, int>, QString> entries_;
 };
 
-// The cafe's terminal signed in to the simulated cloud, with an items table of its own.
-class StrihFormTest : public CloudDbTest {
+class StrihFormTest : public GlobalCatalogueTest {
 protected:
-    void SetUp() override {
-        set_up_cloud(SimulatorFixture::http);
-        if (!ready()) {
-            return;
-        }
-        load_tables({"s_items", "t_workplace"});
-        state.cloud_base = sim.base_url();
-        state.cloud_suffix.clear();
-        http = std::make_unique<TDM_HTTP>(state);
-        const demo_login cafe = demo_account::cafe();
-        QString response;
-        ASSERT_TRUE(http->tryLogin(db(), cafe.login, false, response, true, cafe.password))
-            << response.toStdString();
-        DiagList::instance().clear();
-    }
-
-    void TearDown() override {
-        form.reset();
-        http.reset();
-        sim.stop();
-        CloudDbTest::TearDown();
-    }
-
     TFM_STRIHFORM& open(const QString& barcode, const interface_dictionary* dictionary = nullptr) {
         form = std::make_unique<TFM_STRIHFORM>(*http, db(), state.base_type, dictionary);
         QObject::connect(form.get(), &TFM_STRIHFORM::done, [this](bool added) { answers << added; });
@@ -88,8 +61,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TDM_HTTP> http;
-    std::unique_ptr<TFM_STRIHFORM> form;
     QList<bool> answers;
 };
 BRISOLA_ON_ENGINES(StrihFormTest);

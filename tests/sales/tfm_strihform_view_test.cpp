@@ -12,15 +12,12 @@
 
 #include "cloud/tdm_http.h"
 #include "data/diag_log.h"
+#include "sales/global_catalogue_fixture.h"
 #include "sales/gui/global_catalogue_dialog.h"
 #include "sales/tfm_strihform_view.h"
-#include "support/cloud_db_fixture.h"
 
 namespace {
 
-const QString kFindPath = "/front/php_local/global_items/find_in_global.php";
-// Known to the simulated global catalogue under two names, unknown to the demo account.
-const QString kMilk = "4601234567890";
 const QString kUnknown = "4600000000000";
 
 // Plays `script` on the catalogue window once its modal loop runs; a window the script leaves open is
@@ -55,32 +52,8 @@ void touch(QWidget& target) {
     QCoreApplication::sendEvent(&target, &release);
 }
 
-// The cafe's terminal signed in to the simulated cloud, with an items table of its own.
-class StrihFormViewTest : public CloudDbTest {
+class StrihFormViewTest : public GlobalCatalogueTest {
 protected:
-    void SetUp() override {
-        set_up_cloud(SimulatorFixture::http);
-        if (!ready()) {
-            return;
-        }
-        load_tables({"s_items", "t_workplace"});
-        state.cloud_base = sim.base_url();
-        state.cloud_suffix.clear();
-        http = std::make_unique<TDM_HTTP>(state);
-        const demo_login cafe = demo_account::cafe();
-        QString response;
-        ASSERT_TRUE(http->tryLogin(db(), cafe.login, false, response, true, cafe.password))
-            << response.toStdString();
-        DiagList::instance().clear();
-    }
-
-    void TearDown() override {
-        form.reset();
-        http.reset();
-        sim.stop();
-        CloudDbTest::TearDown();
-    }
-
     TFM_STRIHFORM& open(const QString& barcode) {
         form = std::make_unique<TFM_STRIHFORM>(*http, db(), state.base_type, nullptr);
         EXPECT_TRUE(form->open(barcode));
@@ -100,8 +73,6 @@ protected:
         return view.button(name) != nullptr ? view.button(name)->text() : "<no " + name + ">";
     }
 
-    std::unique_ptr<TDM_HTTP> http;
-    std::unique_ptr<TFM_STRIHFORM> form;
 };
 BRISOLA_ON_ENGINES(StrihFormViewTest);
 
