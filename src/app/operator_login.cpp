@@ -159,7 +159,12 @@ bool OperatorLogin::choose_employee(const QString& code) {
                      QString(), true, false, "4", 2500);
         return false;
     }
-    if (employee.value(3).toInt() == 0) {
+    const bool is_user = employee.value(3).toInt() != 0;
+    // A statement left on a row keeps its read transaction open on SQLite: the role screen opened below
+    // would read an old snapshot of the database and fail to write once another connection (the
+    // synchronisation, the print server) has written.
+    employee.finish();
+    if (!is_user) {
         show_message("У сотрудника не включена опция \"пользователь системы\"!", kNotUserHelp);
         return false;
     }
@@ -187,6 +192,7 @@ bool OperatorLogin::choose_employee(const QString& code) {
         roles_.append(role_entry{roles.value(0).toInt(), roles.value(1).toString(), roles.value(2).toInt(),
                                  roles.value(3).toString()});
     }
+    roles.finish();
     if (roles_.size() == 1) {
         open_Interface(roles_.front().interface_code);
     } else if (roles_.size() > 1) {

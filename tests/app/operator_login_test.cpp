@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <stdexcept>
 
 #include "app/digests.h"
@@ -36,6 +38,9 @@ public:
     explicit RecordingNavigation(app_state& state) : state_(state) {}
     QString show_working_screen(int interface_code) override {
         opened.append({interface_code, state_.emp_id, state_.emp_name, state_.interface});
+        if (while_open) {
+            while_open();
+        }
         if (fail) {
             throw std::runtime_error("screen failed");
         }
@@ -49,6 +54,7 @@ public:
     };
     QList<opening> opened;
     bool fail = false;
+    std::function<void()> while_open;
 
 private:
     app_state& state_;
@@ -350,3 +356,31 @@ TEST(RolePanelLayout, RowsAndWidthsFollowTheRoleCount) {
     EXPECT_EQ(construct_interface(7, 300, 60).buttons.last(), QRect(0, 180, 300, 60));
 }
 }  // namespace
+
+// The role screen works on the main connection while other connections write (the synchronisation, the
+// print server): the sign-in must not leave a statement open that pins an old snapshot, which on SQLite
+// hides their rows from the screen and makes its next write fail with "database is locked".
+TEST_P(OperatorLoginTest, TheRoleScreenSeesOtherConnectionsWritesAndCanWriteAfterThem) {
+    add_employee(1, "Кассир", "1001", {2});
+    OperatorLogin login(*base, state, config, screen);
+    QString seen;
+    QString write_error;
+    navigation_.while_open = [&] {
+        exec_on(base->db_connect_print(),
+                "INSERT INTO d_changes (idautomated_point, closed, note) VALUES (?, 1, 'другое соединение')",
+                {state.idap.load()});
+        QSqlQuery read(db());
+        if (read.exec("SELECT note FROM d_changes") && read.next()) {
+            seen = read.value(0).toString();
+        }
+        read.finish();
+        QSqlQuery write(db());
+        if (!write.exec("UPDATE d_changes SET closed = 0")) {
+            write_error = write.lastError().text();
+        }
+    };
+    EXPECT_TRUE(login.checkPassword("1001"));
+    ASSERT_EQ(navigation_.opened.size(), 1);
+    EXPECT_EQ(seen, "другое соединение");
+    EXPECT_EQ(write_error, "");
+}
