@@ -8,6 +8,7 @@
 #include "data/bound_query.h"
 #include "data/diag_log.h"
 #include "data/tdm_base.h"
+#include "ui/dialogs.h"
 
 TFM_SELECT_EMPLOYEE::TFM_SELECT_EMPLOYEE(TDM_BASE& base, app_state& state, QList<int> role_ids,
                                          QObject* parent)
@@ -68,4 +69,24 @@ void TFM_SELECT_EMPLOYEE::key_pressed(int key) {
     run_key_binding(base_.dbConnect(), "employee_form", virtual_key_code(key),
                     {{"btn_select_employeeClick", [this] { btn_selectClick(); }},
                      {"btn_closeClick", [this] { btn_cancelClick(); }}});
+}
+
+std::optional<TFM_SELECT_EMPLOYEE::employee_row> choose_employee_row(TDM_BASE& base, app_state& state,
+                                                                     QList<int> role_ids) {
+    TFM_SELECT_EMPLOYEE picker(base, state, std::move(role_ids));
+    if (!picker.load()) {
+        return std::nullopt;
+    }
+    row_choice_request request;
+    request.caption = picker.caption();
+    request.columns = QStringList{QStringLiteral("Сотрудник")};
+    for (const TFM_SELECT_EMPLOYEE::employee_row& row : picker.rows()) {
+        request.rows.append(QStringList{row.name});
+    }
+    request.accept_caption = QStringLiteral("Выбрать");
+    const std::optional<int> chosen = choose_row(request);
+    if (!chosen || *chosen < 0 || *chosen >= picker.rows().size()) {
+        return std::nullopt;
+    }
+    return picker.rows().at(*chosen);
 }

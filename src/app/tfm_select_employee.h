@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "data/app_state.h"
 
@@ -59,3 +60,8 @@ private:
     QString chosen_name_;
     std::function<void(int)> key_bindings_;
 };
+
+// The picker as a row choice ("Выбрать"/"Отмена"): the chosen employee, nothing when cancelled or when
+// the list can't be read.
+std::optional<TFM_SELECT_EMPLOYEE::employee_row> choose_employee_row(TDM_BASE& base, app_state& state,
+                                                                     QList<int> role_ids = {});

@@ -165,11 +165,11 @@ bool close_change(TDM_WORK_BASE& work, const close_change_hooks& hooks) {
         tell_orders_without_employee(numbers);
         return false;
     }
-    if (!show_message("Хотите закрыть смену?", "dlg")) {
+    if (!show_message(hooks.question, "dlg")) {
         return false;
     }
     const ap_config_struct& config = work.config();
-    if (config.use_FR == 1 && config.zreportonclose == 1) {
+    if (hooks.take_z_report.value_or(config.use_FR == 1 && config.zreportonclose == 1)) {
         const QString result = hooks.registrar_report ? hooks.registrar_report(true) : QString();
         if (result != "ok") {
             show_message("Ошибка печати Z-Отчета! " + result);

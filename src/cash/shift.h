@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TDM_WORK_BASE;
 
@@ -12,6 +13,12 @@ struct close_change_hooks {
     std::function<QString(bool z)> registrar_report;
     // The total report printed after the shift is closed; not set prints none.
     std::function<QString()> total_report;
+    // The question asked once every refusal is passed.
+    QString question = QStringLiteral("Хотите закрыть смену?");
+    // Set: whether the Z report is taken, whatever the outlet's settings say (the online register closes
+    // its day with every shift it serves). Unset: when the outlet uses a registrar and closes its day
+    // with the shift.
+    std::optional<bool> take_z_report;
 };
 
 // Opens a new shift of the outlet for the signed-in operator after the operator's yes. Refused with the

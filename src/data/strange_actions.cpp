@@ -41,11 +41,11 @@ bool was_unlocked(QSqlDatabase db, qint64 order_id, QString* error) {
 }
 }  // namespace
 
-void add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_value) {
+bool add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_value) {
     TDM_BASE* base = TDM_BASE::current();
     if (!base) {
         diag_log("Ошибка при записи подозрительного действия: нет модуля базы");
-        return;
+        return false;
     }
     QSqlDatabase db = base->dbConnect();
     if (kind > strange_unlock && kind != strange_database_change) {
@@ -53,10 +53,10 @@ void add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_
         const bool unlocked = was_unlocked(db, order_id, &error);
         if (!error.isEmpty()) {
             show_message(error);
-            return;
+            return false;
         }
         if (!unlocked) {
-            return;
+            return true;
         }
     }
     const int change_id = base->get_change_id();
@@ -66,7 +66,7 @@ void add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_
         "VALUES (:descr, :orderid, :itemid, NOW(), :order_value, :action, :change_id, :empid)";
     if (!query.prepare(insert)) {
         show_message(error_text(query.lastError()));
-        return;
+        return false;
     }
     query.bindValue(":descr", strange_action_name(kind));
     query.bindValue(":orderid", order_id);
@@ -78,5 +78,7 @@ void add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_
     query.bindValue(":empid", base->state().emp_id);
     if (!query.exec()) {
         show_message(error_text(query.lastError()));
+        return false;
     }
+    return true;
 }

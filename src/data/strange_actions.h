@@ -23,5 +23,6 @@ QString strange_action_name(int kind);
 
 // Records one action over dbConnect with the current shift and the working employee. Kinds above 1 are
 // recorded only for orders that were unlocked before (a kind-1 row exists); a change of database is
-// always recorded. A failure is shown to the operator and the caller carries on.
-void add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_value);
+// always recorded. A failure is shown to the operator and the caller carries on; false then, so a caller
+// that records the action inside its own transaction can roll it back.
+bool add_strange_action(int kind, qint64 order_id, qint64 item_id, double order_value);

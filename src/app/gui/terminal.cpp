@@ -14,9 +14,15 @@
 #include "app/tfm_login_view.h"
 #include "app/tfm_main.h"
 #include "app/tfm_main_view.h"
+#include "app/tfm_select_employee.h"
 #include "app/tfm_support_main.h"
 #include "app/tfm_support_main_view.h"
 #include "app/window_mode_view.h"
+#include "cash/cash_screen_ports.h"
+#include "cash/gui/cash_operations_dialog.h"
+#include "cash/gui/cash_screen_dialog.h"
+#include "cash/gui/more_options_dialog.h"
+#include "cash/tfm_more_options.h"
 #include "cloud/sync_scheduler.h"
 #include "cloud/tdm_http.h"
 #include "data/app_state.h"
@@ -25,11 +31,13 @@
 #include "data/outlet_devices.h"
 #include "data/settings_store.h"
 #include "data/tdm_base.h"
+#include "payment/gui/pay_form_dialog.h"
 #include "payment/gui/sales_pay_window.h"
 #include "payment/payment_prints.h"
 #include "payment/payment_recovery.h"
 #include "payment/sales_payment.h"
 #include "printing/gui/cups_report_printer.h"
+#include "printing/report_preview_view.h"
 #include "printing/gui/system_printer_catalog.h"
 #include "printing/customer_display.h"
 #include "printing/fiscal_receipt_loader.h"
@@ -42,6 +50,7 @@
 #include "printing/registrar_simulator.h"
 #include "printing/tdm_print.h"
 #include "printing/ticket_queries.h"
+#include "reports/tdm_reports.h"
 #include "sales/menu_query.h"
 #include "sales/gui/global_catalogue_dialog.h"
 #include "sales/order_followups.h"
@@ -54,7 +63,22 @@
 #include "ui/touch_style_view.h"
 #include "ui/widget_dialogs_view.h"
 
+#include <QApplication>
+
 namespace {
+// The customer display: a two-line display shows both lines as one text, twenty characters each.
+// Whether the outlet has a display is read each time: a synchronisation may have brought the setting
+// since start-up. It has no driver on this platform: showing on it only logs that.
+void show_on_customer_display(const QString& up, const QString& down) {
+    no_driver_factory drivers;
+    customer_display(drivers, current_ap_config().displ_b).show_on_display(up, down, 0);
+}
+
+// The window a modal window opened from a screen sits on.
+QWidget* front_window() {
+    return QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                        : QApplication::activeWindow();
+}
 // Saving an order asks the printing module for its bills and tickets on the main connection. The
 // printing module shows and logs its own failures, so the saving code gets "ok" and adds no second
 // message; the order stays saved and the document can be printed again. The other follow-ups belong
@@ -88,16 +112,83 @@ public:
     bool offer_global_catalogue(TFM_SALES& sales, const QString& barcode) override {
         return run_global_catalogue(sales.work(), http_, barcode);
     }
-    // A two-line display shows both lines as one text, twenty characters each. Whether the outlet has
-    // a display is read each time: a synchronisation may have brought the setting since start-up.
-    void show_on_display(const QString& up, const QString& down) override {
-        customer_display(display_drivers_, current_ap_config().displ_b).show_on_display(up, down, 0);
-    }
+    void show_on_display(const QString& up, const QString& down) override { show_on_customer_display(up, down); }
 
 private:
     TDM_HTTP& http_;
-    // The customer display has no driver on this platform: showing on it only logs that.
-    no_driver_factory display_drivers_;
+};
+
+// What the cash screen asks of the terminal: the payment window, the receipt, the sales screen, the
+// cash operations and options windows, the reports and the display.
+class TerminalCashPorts : public cash_screen_ports {
+public:
+    struct links {
+        TDM_WORK_BASE* work = nullptr;
+        TDM_HTTP* http = nullptr;
+        fiscal_check_fn fiscal;
+        std::function<fiscal_registrar*()> registrar;  // nullptr when the outlet registers nothing
+        std::function<TDM_PRINT*()> print;
+        std::function<TDM_REPORTS*()> reports;
+        std::function<void()> main_timer;
+    };
+    explicit TerminalCashPorts(links l) : l_(std::move(l)) {}
+
+    bool pay_window(TDM_WORK_BASE& work, order_header_struct& header, order_table_type& lines,
+                    const QString& purpose) override {
+        return show_pay_form(work, *l_.http, header, lines, purpose, false, front_window());
+    }
+    fiscal_check_fn fiscal() override { return l_.fiscal; }
+    std::optional<chosen_employee> choose_employee() override {
+        const auto chosen = choose_employee_row(l_.work->base(), l_.work->state());
+        return chosen ? std::optional<chosen_employee>(chosen_employee{chosen->id, chosen->name}) : std::nullopt;
+    }
+    void show_order(int order_id) override {
+        sales_open_args args;
+        args.mode = 5;
+        args.order_id = order_id;
+        run_sales_screen(*l_.work, args);
+    }
+    void cash_operations() override {
+        run_cash_operations(*l_.work, *l_.http, l_.registrar(), l_.print(), front_window());
+    }
+    void more_options(const cash_order_row* row, bool cashier_mode) override {
+        run_more_options(*l_.work, row, cashier_mode, front_window());
+    }
+    QString print_report(const QString& kind) override {
+        QString result;
+        if (TDM_REPORTS* reports = l_.reports()) {
+            reports->print_report(kind, result);
+        }
+        return result;
+    }
+    QString print_total_report() override {
+        TDM_REPORTS* reports = l_.reports();
+        QString error;
+        if (reports == nullptr || !reports->do_total_report(true, 0, &error)) {
+            return error;
+        }
+        return QStringLiteral("ok");
+    }
+    void show_on_display(const QString& up, const QString& down) override { show_on_customer_display(up, down); }
+    void check_cloud() override { l_.http->check_internet_connection(); }
+    void main_timer_once() override {
+        if (l_.main_timer) {
+            l_.main_timer();
+        }
+    }
+
+private:
+    links l_;
+};
+
+// The options window's screens of later modules keep their defaults; "Возврат" synchronises first.
+class TerminalOptionsPorts : public more_options_ports {
+public:
+    explicit TerminalOptionsPorts(std::function<void()> sync_now) : sync_now_(std::move(sync_now)) {}
+    void run_sync_now() override { sync_now_(); }
+
+private:
+    std::function<void()> sync_now_;
 };
 }  // namespace
 
@@ -131,6 +222,9 @@ struct Terminal::parts {
     std::unique_ptr<registrar_receipt_journal> receipt_journal;
     std::unique_ptr<payment_notes> notes;
     std::unique_ptr<TerminalSalesPorts> sales_ports;
+    std::unique_ptr<TerminalCashPorts> cash_ports;
+    std::unique_ptr<TerminalOptionsPorts> options_ports;
+    std::unique_ptr<TDM_REPORTS> reports;
     std::unique_ptr<tdm_print_payment_prints> payment_prints;
     // Last, so it goes first: a run still going reports to the main screen until it is waited for.
     std::unique_ptr<SyncScheduler> sync;
@@ -158,6 +252,23 @@ Terminal::Terminal(app_state& state, options opts)
                               : QStringLiteral("Фискальный регистратор не готов к работе");
     });
     install_sales_screen_ports(p.sales_ports.get());
+    TerminalCashPorts::links cash_links;
+    cash_links.work = &p.work_base;
+    cash_links.http = &p.http;
+    cash_links.fiscal = [this](int order_id, const QString& operation) {
+        return parts_->fiscal ? fiscal().print_fiscal_check(order_id, operation)
+                              : QStringLiteral("Фискальный регистратор не готов к работе");
+    };
+    cash_links.registrar = [this]() -> fiscal_registrar* {
+        return parts_->fiscal && current_ap_config().use_FR == 1 ? &fiscal() : nullptr;
+    };
+    cash_links.print = [this] { return parts_->print.get(); };
+    cash_links.reports = [this] { return parts_->reports.get(); };
+    cash_links.main_timer = [this] { parts_->main_screen->run_sync_timer_tick(); };
+    p.cash_ports = std::make_unique<TerminalCashPorts>(std::move(cash_links));
+    install_cash_screen_ports(p.cash_ports.get());
+    p.options_ports = std::make_unique<TerminalOptionsPorts>([this] { parts_->main_screen->run_sync_timer_tick(); });
+    install_more_options_ports(p.options_ports.get());
 
     main_screen_services services;
     services.base = &p.base;
@@ -228,6 +339,13 @@ Terminal::Terminal(app_state& state, options opts)
             return result == 0 ? QStringLiteral("closed") : QString::number(result);
         });
     }
+    // The cashier works on the cash screen; the hall administrator only looks at it.
+    for (const int role : {2, 5}) {
+        p.role_screens.register_role_screen(role, [this, role] {
+            run_cash_screen(parts_->work_base, role == 2, parts_->view.get());
+            return QStringLiteral("closed");
+        });
+    }
     install_navigation(&p.role_screens);
 }
 
@@ -236,6 +354,8 @@ Terminal::~Terminal() {
     install_order_followups(nullptr);
     install_payment_prints(nullptr);
     install_payment_notes(nullptr);
+    install_cash_screen_ports(nullptr);
+    install_more_options_ports(nullptr);
     install_ticket_text_printer({});
     install_sales_screen_ports(nullptr);
     install_outlet_devices(nullptr);
@@ -306,6 +426,7 @@ void Terminal::start_printing() {
     p.payment_prints = std::make_unique<tdm_print_payment_prints>(*p.print);
     install_payment_prints(p.payment_prints.get());
     start_fiscal();
+    start_reports();
 
     if (read_setting("print_serv_android") == "1" && !state_.outlet_data_missing) {
         p.print_server = std::make_unique<TPrintThread>(p.base, *p.print, p.work_base);
@@ -361,6 +482,21 @@ void Terminal::start_fiscal() {
     p.notes = std::make_unique<payment_notes>(state_.exe_dir, p.receipt_journal.get());
     install_payment_notes(p.notes.get());
     recover_interrupted_payments(p.work_base, *p.notes);
+}
+
+void Terminal::start_reports() {
+    parts& p = *parts_;
+    reports_environment env;
+    env.printer = p.paper.get();
+    TDM_PRINT* print = p.print.get();
+    env.printer_name = [print](const QString& kind) { return print->get_printer_name(kind); };
+    TFM_MAIN_View* window = p.view.get();
+    env.preview = [window](const report_document& report, QString* error) {
+        QWidget* parent = front_window();
+        return show_report_preview(report, parent != nullptr ? parent : window, error);
+    };
+    env.registrar_report = [this](bool z) { return fiscal().registrar_report(z); };
+    p.reports = std::make_unique<TDM_REPORTS>(p.base, state_, current_ap_config(), env);
 }
 
 // A synchronisation reloads the outlet's configuration after the registrar was made (on a first run

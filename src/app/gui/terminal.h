@@ -64,6 +64,8 @@ private:
     void start_printing();
     // The fiscal registrar with bills and tickets printed as text on it, and the receipts of the other kinds.
     void start_fiscal();
+    // The shift reports and the report dispatcher of the cash screen.
+    void start_reports();
 
     struct parts;
     app_state& state_;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <atomic>
 
+#include "cash_documents.h"
 #include "change_stamps.h"
 #include "demo_seed.h"
 #include "digests.h"
@@ -64,6 +65,7 @@ const char* const own_tables[] = {
     "m_useegais integer DEFAULT 0, UNIQUE (account_id, login))",
     "CREATE TABLE bo_statistics (id integer PRIMARY KEY AUTOINCREMENT NOT NULL, received datetime, "
     "wpid integer, fields text)",
+    cash_documents::create_table,
 };
 
 bool run(QSqlDatabase db, const QString& sql, QString* error) {

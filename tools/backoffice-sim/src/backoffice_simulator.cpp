@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "account_store.h"
+#include "cash_documents.h"
 #include "client_deposits.h"
 #include "connection_drop.h"
 #include "form_fields.h"
@@ -185,6 +186,13 @@ void BackofficeSimulator::impl::add_routes() {
     routes[{"POST", "/front/php_local/get_deposit.php"}] = synced([file](const form_fields& f) {
         return client_deposits::balance_reply(file, f.value("clientid"));
     });
+    // Cash put in or taken out, kept as a document of the session's workplace.
+    routes[{"POST", "/front/php_local/work_with_cash.php"}] = [this, file](const request_view& request,
+                                                                          httplib::Response& res) {
+        if (signed_in(request, res)) {
+            reply(res, cash_documents::add_reply(file, *request.wpid, request.fields));
+        }
+    };
     routes[{"POST", "/front/php_local/get_remains_report_data.php"}] = synced([file](const form_fields& f) {
         return sync_replies::remains(file, f.value("warehouseid"), f.value("rid"));
     });
