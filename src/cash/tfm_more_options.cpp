@@ -133,6 +133,14 @@ TFM_MORE_OPTIONS::lookup TFM_MORE_OPTIONS::read_order(stored_order* order) {
     return lookup::found;
 }
 
+bool TFM_MORE_OPTIONS::read_selected(stored_order* order, const QString& missing_text) {
+    const lookup found = read_order(order);
+    if (found == lookup::missing) {
+        show_message(missing_text);
+    }
+    return found == lookup::found;
+}
+
 void TFM_MORE_OPTIONS::reload() {
     order_changed_ = true;
     QSqlQuery query(work_.base().dbConnect());
@@ -187,12 +195,7 @@ void TFM_MORE_OPTIONS::btn_unblockClick() {
         return;
     }
     stored_order order;
-    const lookup found = read_order(&order);
-    if (found == lookup::failed) {
-        return;
-    }
-    if (found == lookup::missing) {
-        show_message(kChooseOrder);
+    if (!read_selected(&order, kChooseOrder)) {
         return;
     }
     if (order.closed != 0) {
@@ -235,12 +238,7 @@ void TFM_MORE_OPTIONS::btn_div_orderClick() {
         return;
     }
     stored_order order;
-    const lookup found = read_order(&order);
-    if (found == lookup::failed) {
-        return;
-    }
-    if (found == lookup::missing) {
-        show_message(kChooseOrder);
+    if (!read_selected(&order, kChooseOrder)) {
         return;
     }
     if (order.printed != 0) {
@@ -260,12 +258,7 @@ void TFM_MORE_OPTIONS::btn_change_employeeClick() {
         return;
     }
     stored_order order;
-    const lookup found = read_order(&order);
-    if (found == lookup::failed) {
-        return;
-    }
-    if (found == lookup::missing) {
-        show_message(kChooseOrder);
+    if (!read_selected(&order, kChooseOrder)) {
         return;
     }
     // An order without an employee may always get one, printed or paid: its shift cannot close without.
@@ -312,12 +305,7 @@ void TFM_MORE_OPTIONS::btn_move_itemsClick() {
         return;
     }
     stored_order order;
-    const lookup found = read_order(&order);
-    if (found == lookup::failed) {
-        return;
-    }
-    if (found == lookup::missing) {
-        show_message("Нет доступных счетов для переноса столов...");
+    if (!read_selected(&order, "Нет доступных счетов для переноса столов...")) {
         return;
     }
     if (order.closed != 0) {

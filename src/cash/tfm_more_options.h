@@ -115,6 +115,9 @@ private:
     enum class lookup { found, missing, failed };
     // `failed` has been told to the operator; `missing` covers no selected order too.
     lookup read_order(stored_order* order);
+    // The order as stored now; false when there is none (the operator told `missing_text`) or it can't
+    // be read (told too).
+    bool read_selected(stored_order* order, const QString& missing_text);
     bool unlock_in_transaction(const stored_order& order);
     // Reads the shown details of the order again after an operation.
     void reload();
