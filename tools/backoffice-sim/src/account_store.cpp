@@ -10,6 +10,7 @@
 #include "cash_documents.h"
 #include "change_stamps.h"
 #include "demo_seed.h"
+#include "document_store.h"
 #include "digests.h"
 #include "schema_scripts.h"
 #include "sim_deployment.h"
@@ -102,6 +103,9 @@ bool create_and_seed(QSqlDatabase db, const sim_deployment& deployment, QString*
         if (!run(db, statement, error)) {
             return false;
         }
+    }
+    if (!document_store::create_tables(db, error)) {
+        return false;
     }
     return seed_demo_account(db, deployment, error) && change_stamps::install(db, error);
 }

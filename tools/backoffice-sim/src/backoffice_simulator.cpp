@@ -17,6 +17,7 @@
 #include "cash_documents.h"
 #include "client_deposits.h"
 #include "connection_drop.h"
+#include "document_store.h"
 #include "form_fields.h"
 #include "global_items.h"
 #include "schema_scripts.h"
@@ -86,6 +87,7 @@ std::optional<simulator_fault::kind> fault_kind(const QString& name) {
         {"none", simulator_fault::kind::none},
         {"delay", simulator_fault::kind::delay},
         {"drop", simulator_fault::kind::drop},
+        {"lost", simulator_fault::kind::lost},
         {"redirect", simulator_fault::kind::redirect},
         {"server_error", simulator_fault::kind::server_error},
         {"empty_body", simulator_fault::kind::empty_body},
@@ -132,6 +134,8 @@ struct BackofficeSimulator::impl {
     std::optional<simulator_fault> fault_for(const request_view& request) const;
     // True when the fault answered (or dropped) the request.
     bool apply(const simulator_fault& fault, const request_view& request, httplib::Response& res);
+    // Closes the request's connection: nothing the server writes for it reaches the client.
+    void drop(const request_view& request);
     bool signed_in(const request_view& request, httplib::Response& res) const;
 
     void login(const request_view& request, httplib::Response& res);
@@ -193,6 +197,13 @@ void BackofficeSimulator::impl::add_routes() {
             reply(res, cash_documents::add_reply(file, *request.wpid, request.fields));
         }
     };
+    // Documents uploaded by the synchronisation, kept for the session's workplace.
+    routes[{"POST", document_store::path}] = [this, file](const request_view& request,
+                                                          httplib::Response& res) {
+        if (signed_in(request, res)) {
+            reply(res, document_store::receive_reply(file, *request.wpid, request.fields));
+        }
+    };
     routes[{"POST", "/front/php_local/get_remains_report_data.php"}] = synced([file](const form_fields& f) {
         return sync_replies::remains(file, f.value("warehouseid"), f.value("rid"));
     });
@@ -235,6 +246,9 @@ void BackofficeSimulator::impl::serve(const httplib::Request& req, httplib::Resp
         return;
     }
     route->second(request, res);
+    if (request.fault && request.fault->what == simulator_fault::kind::lost) {
+        drop(request);
+    }
 }
 
 void BackofficeSimulator::impl::record(const request_view& request) {
@@ -278,13 +292,11 @@ bool BackofficeSimulator::impl::apply(const simulator_fault& fault, const reques
             return false;
         }
         case simulator_fault::kind::drop:
-            if (!drop_connection(request.raw->ssl, request.raw->local_port, request.raw->remote_addr,
-                                 request.raw->remote_port)) {
-                std::fprintf(stderr, "could not drop the connection of %s\n",
-                             request.path.toUtf8().constData());
-            }
+            drop(request);
             res.status = 200;
             return true;
+        case simulator_fault::kind::lost:
+            return false;  // the route answers first, then the answer is lost
         case simulator_fault::kind::redirect:
             res.set_redirect(fault.location.toStdString(), 302);
             return true;
@@ -299,6 +311,13 @@ bool BackofficeSimulator::impl::apply(const simulator_fault& fault, const reques
             return false;  // the table reply acts on these while it is sent
     }
     return false;
+}
+
+void BackofficeSimulator::impl::drop(const request_view& request) {
+    if (!drop_connection(request.raw->ssl, request.raw->local_port, request.raw->remote_addr,
+                         request.raw->remote_port)) {
+        std::fprintf(stderr, "could not drop the connection of %s\n", request.path.toUtf8().constData());
+    }
 }
 
 bool BackofficeSimulator::impl::signed_in(const request_view& request, httplib::Response& res) const {
@@ -665,4 +684,8 @@ int BackofficeSimulator::request_count(const QString& path) const {
 std::vector<simulator_request> BackofficeSimulator::requests() const {
     std::lock_guard lock(d_->mutex);
     return d_->journal;
+}
+
+int BackofficeSimulator::document_count(const QString& kind) const {
+    return document_store::count(account_file(d_->options), kind);
 }

@@ -25,6 +25,7 @@ struct simulator_fault {
         none,
         delay,            // answer after `delay_ms`
         drop,             // close the connection without an answer
+        lost,             // handle the request (a document is kept), then close without the answer
         redirect,         // 302 to `location`
         server_error,     // 500
         empty_body,       // 200 with an empty body
@@ -82,6 +83,9 @@ public:
     int request_count(const QString& path) const;
     // The same requests, in the order received, with their fields one by one.
     std::vector<simulator_request> requests() const;
+    // How many uploaded documents of a kind ("d_changes", "d_order", "d_order_online", ...) the account
+    // holds (see document_store.h); -1 for an unknown kind.
+    int document_count(const QString& kind) const;
 
 private:
     struct impl;

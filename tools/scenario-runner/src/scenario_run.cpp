@@ -526,6 +526,8 @@ QString ScenarioRun::perform_cloud(const QString& what, const QStringList& args)
         path = args.size() == 2 ? args.at(0) : QString();
     } else if (what == "drop") {
         fault.what = simulator_fault::kind::drop;
+    } else if (what == "lost") {
+        fault.what = simulator_fault::kind::lost;
     } else if (what == "redirect") {
         fault.what = simulator_fault::kind::redirect;
     } else if (what == "error") {
@@ -824,17 +826,20 @@ QString ScenarioRun::expect_query(const QStringList& args) {
     TerminalSlot& terminal = current();
     QStringList rest = args;
     QString which = "main";
-    if (rest.at(0) == "main" || rest.at(0) == "log") {
+    if (rest.at(0) == "main" || rest.at(0) == "log" || rest.at(0) == "account") {
         which = rest.takeFirst();
     }
     const qsizetype equals = rest.indexOf("=");
     if (rest.isEmpty() || equals < 1) {
-        return "usage: expect query [main|log] SQL [VALUE...] = [ROW...]";
+        return "usage: expect query [main|log|account] SQL [VALUE...] = [ROW...]";
     }
     const QString sql = rest.at(0);
     const QStringList values = rest.mid(1, equals - 1);
     const QStringList expected = rest.mid(equals + 1);
-    const QString file = which == "log" ? terminal.log_database : terminal.database;
+    // "account": what the simulated cloud holds, whichever terminal is in use.
+    const QString file = which == "account" ? dir_.path() + "/cloud/backoffice.db"
+                         : which == "log"   ? terminal.log_database
+                                            : terminal.database;
     if (!(which == "main" && mariadb_) && (file.isEmpty() || !QFileInfo::exists(file))) {
         return QString("terminal %1 has no %2 database yet").arg(current_).arg(which);
     }

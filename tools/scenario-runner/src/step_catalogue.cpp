@@ -27,6 +27,7 @@ const step_kind kinds[] = {
     // The simulated cloud.
     {"cloud delay", 1, 2, runner, "cloud delay [PATH] MILLISECONDS"},
     {"cloud drop", 0, 1, runner, "cloud drop [PATH]"},
+    {"cloud lost", 0, 1, runner, "cloud lost [PATH]"},
     {"cloud redirect", 0, 1, runner, "cloud redirect [PATH]"},
     {"cloud error", 0, 1, runner, "cloud error [PATH]"},
     {"cloud empty", 0, 1, runner, "cloud empty [PATH]"},
@@ -58,7 +59,7 @@ const step_kind kinds[] = {
     {"expect no message", 0, 0, runner, "expect no message"},
     {"expect popup", 2, 2, runner, "expect popup TITLE TEXT"},
     {"expect diag", 1, 2, runner, "expect diag [containing] TEXT"},
-    {"expect query", 2, -1, runner, "expect query [main|log] SQL [VALUE...] = [ROW...]"},
+    {"expect query", 2, -1, runner, "expect query [main|log|account] SQL [VALUE...] = [ROW...]"},
     {"expect request", 2, -1, runner, "expect request METHOD PATH [FIELD=VALUE|FIELD...]"},
     {"expect no request", 2, 2, runner, "expect no request METHOD PATH"},
     {"expect printed", 2, 2, runner, "expect printed PRINTER TEXT"},
