@@ -25,6 +25,7 @@
 #include "cash/tfm_more_options.h"
 #include "cloud/sync_scheduler.h"
 #include "cloud/tdm_http.h"
+#include "cloud/tdm_sync_upload.h"
 #include "data/app_state.h"
 #include "data/diag_log.h"
 #include "data/outlet_config.h"
@@ -321,6 +322,8 @@ Terminal::Terminal(app_state& state, options opts)
             diag_log("Не удалось создать индекс поиска товаров... " + error);
         }
     });
+    // The terminal's own documents go to the cloud after each download.
+    p.sync->set_upload(make_document_upload());
     p.sync->set_timer_tick([this] { parts_->main_screen->run_sync_timer_tick(); });
 
     p.view = std::make_unique<TFM_MAIN_View>(*p.main_screen);
