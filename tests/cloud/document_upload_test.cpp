@@ -654,6 +654,62 @@ TEST_P(DocumentUploadSimTest, ALostAnswerLeavesTheRowPendingAndTheResentDocument
     EXPECT_EQ(sent[5].names(), QStringList({"type", "value", "item0", "item1", "item2", "item_count"}));
 }
 
+// A run cut off at any of its requests, however the answer is lost, loses nothing: the next run
+// completes the upload and the cloud keeps each document once, under the id it gave it first.
+TEST_P(DocumentUploadSimTest, ARunCutOffAtAnyRequestIsCompletedByTheNextWithNothingStoredTwice) {
+    exec("UPDATE d_changes SET closed = 1, dtclosed = '2024-03-05 20:00:00' WHERE id = 10");
+    exec(
+        "INSERT INTO d_order (id, idout, creationdt, dtclose, changeid, employeeid, paymentid, closed, "
+        "totalsum) VALUES (41, '1', '2024-03-05 09:00:00', '2024-03-05 09:10:00', 10, 5, 1, 1, 100), "
+        "(42, '2', '2024-03-05 09:20:00', '2024-03-05 09:30:00', 10, 5, 1, 1, 200), "
+        "(43, '3', '2024-03-05 09:40:00', NULL, 10, 5, 0, 0, 300)");
+    exec(
+        "INSERT INTO t_order (id, dt, orderid, itemid, price, sum, quantity) VALUES "
+        "(501, '2024-03-05 09:01:00', 41, 102, 100, 100, 1), (502, '2024-03-05 09:21:00', 42, 103, 200, 200, "
+        "1), (503, '2024-03-05 09:41:00', 43, 104, 300, 300, 1)");
+    add_log(1, 1, "Открыт заказ");
+    add_log(2, 1, "Печать счёта");
+    const QStringList kinds_sent = {"d_changes", "d_order", "d_order_online", "z_logs"};
+    auto links = [this] {
+        return QStringList{link("d_changes", 10), link("d_order", 41), link("d_order", 42),
+                           link("d_order", 43, "idlink_online"), link("z_logs", 1), link("z_logs", 2)};
+    };
+    auto stored = [&] {
+        QStringList counts;
+        for (const QString& kind : kinds_sent) {
+            counts << kind + "=" + QString::number(sim->document_count(kind));
+        }
+        return counts;
+    };
+    upload();
+    const QStringList first_links = links();
+    ASSERT_FALSE(first_links.contains("NULL"));
+    const QStringList first_stored = stored();
+    const int requests = static_cast<int>(documents().size());
+    ASSERT_EQ(requests, 5);
+
+    for (const simulator_fault::kind what :
+         {simulator_fault::kind::drop, simulator_fault::kind::lost, simulator_fault::kind::server_error}) {
+        for (int cut = 0; cut < requests; ++cut) {
+            SCOPED_TRACE(QString("fault %1 from request %2").arg(int(what)).arg(cut + 1).toStdString());
+            // The terminal as it was before its first upload; the cloud keeps what it has.
+            exec("UPDATE d_changes SET idlink = NULL");
+            exec("UPDATE d_order SET idlink = NULL, idlink_online = NULL");
+            exec_on(base->dbLogs(), "UPDATE z_logs SET idlink = NULL");
+            simulator_fault fault;
+            fault.what = what;
+            fault.after_requests = cut;
+            sim->set_fault(kDocumentPath, fault);
+            upload();
+            EXPECT_TRUE(links().contains("NULL"));
+            sim->clear_faults();
+            upload();
+            EXPECT_EQ(links(), first_links);
+            EXPECT_EQ(stored(), first_stored);
+        }
+    }
+}
+
 TEST(DocumentUploadReplies, CloudIdsArePositiveIntegersOnly) {
     struct id_case {
         const char* text;

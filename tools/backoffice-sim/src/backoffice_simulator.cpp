@@ -119,6 +119,8 @@ struct BackofficeSimulator::impl {
     mutable std::mutex mutex;  // everything below
     QString error;
     std::map<QString, simulator_fault> faults;
+    // Requests of each fault's path already counted when the fault was set.
+    std::map<QString, int> fault_base;
     QString refusal;
     QStringList log;
     std::vector<simulator_request> journal;
@@ -275,7 +277,17 @@ std::optional<simulator_fault> BackofficeSimulator::impl::fault_for(const reques
     std::lock_guard lock(mutex);
     for (const QString& key : {request.target, request.path, QString()}) {
         if (const auto found = faults.find(key); found != faults.end()) {
-            return found->second;
+            const simulator_fault& fault = found->second;
+            if (fault.after_requests > 0) {
+                const auto counted = counts.find(key.isEmpty() ? request.path : key);
+                const int seen = counted == counts.end() ? 0 : counted->second;
+                const auto base = fault_base.find(key);
+                // This request is already counted: it is the (seen - base)-th since the fault was set.
+                if (seen - (base == fault_base.end() ? 0 : base->second) <= fault.after_requests) {
+                    return std::nullopt;
+                }
+            }
+            return fault;
         }
     }
     return std::nullopt;
@@ -498,11 +510,13 @@ void BackofficeSimulator::impl::control_fault(const request_view& request, httpl
     if (request.fields.has("location")) {
         fault.location = request.fields.value("location");
     }
+    fault.after_requests = request.fields.value("after_requests").toInt();
     const QString path = request.fields.value("path");
     if (fault.what == simulator_fault::kind::none) {
         faults.erase(path);
     } else {
         faults[path] = fault;
+        fault_base[path] = counts[path];
     }
     reply(res, "ok");
 }
@@ -640,6 +654,7 @@ void BackofficeSimulator::set_fault(const QString& path, const simulator_fault& 
         d_->faults.erase(path);
     } else {
         d_->faults[path] = fault;
+        d_->fault_base[path] = d_->counts[path];
     }
 }
 

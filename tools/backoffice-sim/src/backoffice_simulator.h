@@ -38,6 +38,9 @@ struct simulator_fault {
     QString location = "/elsewhere";
     int after_rows = 0;
     QString table = {};  // cut and stall: only the replies for this table ("" = every table)
+    // The fault starts after this many requests of its path (counted from when it was set) were
+    // answered normally: a run cut off at its n-th request.
+    int after_requests = 0;
 };
 
 // One request as the simulator received it, its secret-looking field values masked as in the log.
