@@ -1,5 +1,5 @@
 // The speed targets of the cash screen at the end of a busy day: closing a shift that holds 10 000 paid
-// orders, and loading the screen's list of that shift's orders.
+// orders, and loading the screen's list of that shift's orders: read and drawn in its grid.
 
 #include <benchmark/benchmark.h>
 #include <QSqlError>
@@ -17,6 +17,8 @@
 #include "bench_database.h"
 #include "cash/cash_orders.h"
 #include "cash/shift.h"
+#include "cash/tfm_cash.h"
+#include "cash/tfm_cash_view.h"
 #include "data/app_state.h"
 #include "data/outlet_config.h"
 #include "data/tdm_base.h"
@@ -27,8 +29,10 @@
 namespace {
 const char* const kCloseSqlite = "cash/close a shift of 10000 paid orders/sqlite";
 const char* const kCloseMariadb = "cash/close a shift of 10000 paid orders/mariadb";
-const char* const kListSqlite = "cash/list the orders of a 10000-order shift/sqlite";
-const char* const kListMariadb = "cash/list the orders of a 10000-order shift/mariadb";
+const char* const kListSqlite = "cash/list of a 10000-order shift read and drawn/sqlite";
+const char* const kListMariadb = "cash/list of a 10000-order shift read and drawn/mariadb";
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
 constexpr double kMaxCloseSeconds = 1.0;
 constexpr double kMaxListSeconds = 200e-3;
 constexpr int kOrders = 10000;
@@ -284,6 +288,8 @@ void close_shift(benchmark::State& state, BenchEngine engine) {
     install_dialog_service(nullptr);
 }
 
+// The cashier touches "Все": the screen reads the shift's orders and fills its grid, which held the
+// empty unpaid list before.
 void list_shift(benchmark::State& state, BenchEngine engine) {
     std::string error;
     outlet* shop = outlet_of(engine, &error);
@@ -291,16 +297,23 @@ void list_shift(benchmark::State& state, BenchEngine engine) {
         state.SkipWithError(error.c_str());
         return;
     }
-    QList<cash_order_row> rows;
-    QString why;
+    TFM_CASH screen(*shop->work);
+    TFM_CASH_View view(screen);
+    view.resize(kScreenWidth, kScreenHeight);
+    view.show();
+    screen.open(true);
     for (auto _ : state) {
-        if (!query_order(*shop->work, cash_filter::all, &rows, &why) || rows.size() != kOrders) {
+        state.PauseTiming();
+        screen.set_filter(cash_filter::unpaid);
+        state.ResumeTiming();
+        screen.set_filter(cash_filter::all);
+        if (screen.rows().size() != kOrders) {
             state.SkipWithError(
-                ("the list has " + QString::number(rows.size()) + " orders " + why).toStdString().c_str());
+                ("the list has " + QString::number(screen.rows().size()) + " orders").toStdString().c_str());
             break;
         }
-        benchmark::DoNotOptimize(rows.data());
     }
+    screen.btn_exitClick();
 }
 
 void cash_summary(const SummaryReporter& results, const std::string& mariadb_missing,
@@ -309,7 +322,7 @@ void cash_summary(const SummaryReporter& results, const std::string& mariadb_mis
     const std::vector<engine_target> targets = {
         {"shift of 10000 paid orders closed with the Z report answering at once (median)", kCloseSqlite,
          kCloseMariadb, kMaxCloseSeconds},
-        {"cash screen's list of a 10000-order shift loaded (median)", kListSqlite, kListMariadb,
+        {"cash screen's list of a 10000-order shift read and drawn (median)", kListSqlite, kListMariadb,
          kMaxListSeconds},
     };
     engine_target_lines(results, mariadb_missing, targets, "%.1f ms", lines, all_met);

@@ -320,10 +320,12 @@ void TFM_CASH_View::render_grid() {
         const QStringList cells = TFM_CASH::cells(order);
         const QColor colour = cash_row_colour(order);
         for (int column = 0; column < cells.size(); ++column) {
-            auto* item = grid_->item(row, column);
-            if (!item) {
+            // A new cell is filled before it joins the grid: each change of a cell in the grid is a
+            // notice to the view, and a shift may hold thousands of orders.
+            QTableWidgetItem* item = grid_->item(row, column);
+            const bool fresh = item == nullptr;
+            if (fresh) {
                 item = new QTableWidgetItem;
-                grid_->setItem(row, column, item);
             }
             item->setText(cells[column]);
             if (column == amount) {
@@ -335,6 +337,9 @@ void TFM_CASH_View::render_grid() {
             } else {
                 item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
                 item->setForeground(QBrush());
+            }
+            if (fresh) {
+                grid_->setItem(row, column, item);
             }
         }
     }
