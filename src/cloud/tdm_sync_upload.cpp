@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 
 #include "cloud/form_encoding.h"
 #include "cloud/json_value.h"
@@ -30,18 +31,19 @@ const QString kBreak = "<br>";
 
 using members = std::vector<std::pair<QString, QString>>;
 
-// The rows of a select, each as its columns' names and texts in select order (NULL gives "").
-std::optional<std::vector<members>> read_rows(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                                              QString* error) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!exec_bound(query, sql, values)) {
+// The rows of a prepared select run with `values`, each as its columns' names and texts in select order
+// (NULL gives ""). The query is finished afterwards, so that it holds no read open on the database.
+std::optional<std::vector<members>> rows_of(QSqlQuery& query, const QVariantList& values, QString* error) {
+    for (int i = 0; i < values.size(); ++i) {
+        query.bindValue(i, values.at(i));
+    }
+    if (!query.exec()) {
         *error = sql_error_text(query.lastError());
         return std::nullopt;
     }
     std::vector<members> rows;
+    const QSqlRecord record = query.record();
     while (query.next()) {
-        const QSqlRecord record = query.record();
         members row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
@@ -51,7 +53,20 @@ std::optional<std::vector<members>> read_rows(QSqlDatabase db, const QString& sq
         }
         rows.push_back(std::move(row));
     }
+    query.finish();
     return rows;
+}
+
+// The same of a select prepared for this one run.
+std::optional<std::vector<members>> read_rows(QSqlDatabase db, const QString& sql, const QVariantList& values,
+                                              QString* error) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        *error = sql_error_text(query.lastError());
+        return std::nullopt;
+    }
+    return rows_of(query, values, error);
 }
 
 QString member(const members& row, const QString& name) {
@@ -150,6 +165,29 @@ QString document_upload::post(const QString& kind, const QStringList& fields) {
     return http_.postQuery(kDocumentPath, all, {}, kRequestLimitMs);
 }
 
+QSqlQuery* document_upload::statement(const QString& sql, QString* error) {
+    std::unique_ptr<QSqlQuery>& query = statements_[sql];
+    if (!query) {
+        auto made = std::make_unique<QSqlQuery>(db_);
+        made->setForwardOnly(true);
+        if (!made->prepare(sql)) {
+            *error = sql_error_text(made->lastError());
+            return nullptr;
+        }
+        query = std::move(made);
+    }
+    return query.get();
+}
+
+std::optional<std::vector<document_upload::members>> document_upload::document_rows(
+    const QString& sql, const QVariantList& values, QString* error) {
+    QSqlQuery* query = statement(sql, error);
+    if (!query) {
+        return std::nullopt;
+    }
+    return rows_of(*query, values, error);
+}
+
 QString document_upload::date_text(const QString& expression) const {
     if (is_mysql(base_type_)) {
         return "DATE_FORMAT(" + expression + ", '%Y-%m-%d %H:%i:%s')";
@@ -160,12 +198,24 @@ QString document_upload::date_text(const QString& expression) const {
 bool document_upload::store_link(QSqlDatabase db, const QString& table, const QString& column,
                                  const QString& row_id, qint64 id, const QString& failure) {
     QString error;
-    if (!sync_exec(db, "UPDATE " + table + " SET " + column + " = ? WHERE id = ?",
-                   {QString::number(id), row_id.toLongLong()}, &error)) {
-        diag_log(failure + error);
-        return false;
+    const QString sql = "UPDATE " + table + " SET " + column + " = ? WHERE id = ?";
+    const QVariantList values{QString::number(id), row_id.toLongLong()};
+    bool written = false;
+    if (db.connectionName() != db_.connectionName()) {
+        written = sync_exec(db, sql, values, &error);
+    } else if (QSqlQuery* update = statement(sql, &error)) {
+        update->bindValue(0, values.at(0));
+        update->bindValue(1, values.at(1));
+        written = update->exec();
+        if (!written) {
+            error = sql_error_text(update->lastError());
+        }
+        update->finish();
     }
-    return true;
+    if (!written) {
+        diag_log(failure + error);
+    }
+    return written;
 }
 
 bool document_upload::store_batch_links(QSqlDatabase db, const QString& base_type, const QString& table,
@@ -199,18 +249,17 @@ bool document_upload::store_batch_links(QSqlDatabase db, const QString& base_typ
 std::optional<QString> document_upload::shift_document(qint64 id, QString* error) {
     const QString open_shift = is_mysql(base_type_) ? "'0001-01-01 00:00:01'" : "''";
     const auto shifts =
-        read_rows(db_,
-                  "SELECT id, employeeid AS employee_id, " + date_text("dtopen") + " AS dt_open, " +
-                      "COALESCE(" + date_text("dtclosed") + ", " + open_shift +
-                      ") AS dt_closed, closed, idautomated_point, idworkplace AS id_workplace "
-                      "FROM d_changes WHERE id = ?",
-                  {id}, error);
+        document_rows("SELECT id, employeeid AS employee_id, " + date_text("dtopen") + " AS dt_open, " +
+                          "COALESCE(" + date_text("dtclosed") + ", " + open_shift +
+                          ") AS dt_closed, closed, idautomated_point, idworkplace AS id_workplace "
+                          "FROM d_changes WHERE id = ?",
+                      {id}, error);
     if (!shifts || shifts->empty()) {
         return std::nullopt;
     }
     const members& shift = shifts->front();
     QString note;
-    const auto notes = read_rows(db_, "SELECT note FROM d_changes WHERE id = ?", {id}, error);
+    const auto notes = document_rows("SELECT note FROM d_changes WHERE id = ?", {id}, error);
     if (!notes) {
         diag_log("Ошибка при отправке примечания к смене! " + *error);
     } else if (!notes->empty()) {
@@ -259,14 +308,13 @@ document_upload::step_end document_upload::send_shifts() {
 
 QStringList document_upload::order_fields(const members& header, qint64 order_id, bool with_price_types,
                                           QString* error) {
-    const auto lines =
-        read_rows(db_,
-                  "SELECT id, parentid AS parent_id, itemid AS item_id, sum, quantity AS count, price, " +
-                      date_text("dt") +
-                      " AS dt, printed, printerid AS printer_id, complex, note, servicesum AS service_sum, "
-                      "discountsum AS discount_sum, measure_id, coocked, salesum AS sale_sum "
-                      "FROM t_order WHERE orderid = ? ORDER BY id",
-                  {order_id}, error);
+    const auto lines = document_rows(
+        "SELECT id, parentid AS parent_id, itemid AS item_id, sum, quantity AS count, price, " +
+            date_text("dt") +
+            " AS dt, printed, printerid AS printer_id, complex, note, servicesum AS service_sum, "
+            "discountsum AS discount_sum, measure_id, coocked, salesum AS sale_sum "
+            "FROM t_order WHERE orderid = ? ORDER BY id",
+        {order_id}, error);
     if (!lines) {
         return {};
     }
@@ -280,11 +328,10 @@ QStringList document_upload::order_fields(const members& header, qint64 order_id
     if (!with_price_types) {
         return fields;
     }
-    const auto price_types =
-        read_rows(db_,
-                  "SELECT orderid, isgroup, pricetypeid, sum_client, sum FROM t_order_price_type "
-                  "WHERE orderid = ? ORDER BY id",
-                  {order_id}, error);
+    const auto price_types = document_rows(
+        "SELECT orderid, isgroup, pricetypeid, sum_client, sum FROM t_order_price_type "
+        "WHERE orderid = ? ORDER BY id",
+        {order_id}, error);
     if (!price_types) {
         return {};
     }
@@ -408,7 +455,7 @@ document_upload::step_end document_upload::send_strange_actions() {
 
 QStringList document_upload::open_order_document(qint64 id, QString* error) {
     const auto headers =
-        read_rows(db_, order_select("o.discountid AS discount_id", {}, "o.id = ?"), {id}, error);
+        document_rows(order_select("o.discountid AS discount_id", {}, "o.id = ?"), {id}, error);
     if (!headers || headers->empty()) {
         return {};
     }

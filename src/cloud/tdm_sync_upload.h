@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,6 +62,12 @@ private:
     // got one.
     bool store_batch_links(QSqlDatabase db, const QString& base_type, const QString& table,
                            const QStringList& row_ids, const QString& reply, const QString& failure);
+    // A statement on `db_` run once per document, prepared on first use and kept for the run: on MariaDB
+    // every prepare is a round trip to the server. Null with *error when it does not prepare.
+    QSqlQuery* statement(const QString& sql, QString* error);
+    // The rows of such a select; nullopt with *error on failure.
+    std::optional<std::vector<members>> document_rows(const QString& sql, const QVariantList& values,
+                                                      QString* error);
     // `expression` as the engine's "YYYY-MM-DD HH:MM:SS" text.
     QString date_text(const QString& expression) const;
 
@@ -68,6 +77,7 @@ private:
     QString base_type_;
     int failures_ = 0;
     bool sent_data_ = false;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
 
 // The cloud id in one ";"-part of a reply: a positive integer, nothing else (not an artificial answer

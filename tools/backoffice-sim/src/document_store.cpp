@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -391,6 +392,39 @@ std::mutex& writing() {
     return mutex;
 }
 
+// The account as this server thread keeps documents in it: one connection per thread, kept open while the
+// thread works on the same file, its tables made once. A connection opened and closed for every document
+// made SQLite read the schema again each time and, as the last connection closed, copy its write-ahead log
+// into the file and delete it, with three flushes to disk per document. With synchronous=NORMAL, as the
+// terminal's own database, a commit survives a crash of the program and the log reaches the disk at
+// checkpoints.
+QSqlDatabase document_connection(const QString& account_file, QString* error) {
+    struct kept {
+        QString file;
+        std::unique_ptr<account_connection> account;
+    };
+    thread_local kept connection;
+    if (connection.account && connection.file == account_file && connection.account->db().isOpen()) {
+        return connection.account->db();
+    }
+    connection.account.reset();
+    auto account = std::make_unique<account_connection>(account_file);
+    if (!account->db().isOpen()) {
+        *error = account->db().lastError().text();
+        return {};
+    }
+    QSqlQuery pragma(account->db());
+    if (!pragma.exec("PRAGMA synchronous=NORMAL")) {
+        *error = pragma.lastError().text();
+        return {};
+    }
+    if (!create_tables(account->db(), error)) {
+        return {};
+    }
+    connection = {account_file, std::move(account)};
+    return connection.account->db();
+}
+
 }  // namespace
 
 bool create_tables(QSqlDatabase db, QString* error) {
@@ -436,15 +470,15 @@ QString receive_reply(const QString& account_file, int wpid, const form_fields& 
         return kind.refusal;
     }
     std::lock_guard lock(writing());
-    account_connection account(account_file);
     QString error;
     std::optional<QStringList> ids;
-    if (account.db().isOpen() && create_tables(account.db(), &error)) {
-        ids = keep_document(account.db(), kind, wpid, *document, &error);
+    const QSqlDatabase db = document_connection(account_file, &error);
+    if (db.isOpen()) {
+        ids = keep_document(db, kind, wpid, *document, &error);
     }
     if (!ids) {
         std::fprintf(stderr, "recieveDoc %s: %s\n", found->first.toUtf8().constData(),
-                     (error.isEmpty() ? account.db().lastError().text() : error).toUtf8().constData());
+                     error.toUtf8().constData());
         return kind.refusal;
     }
     return kind.is_batch ? ids->join(';') : ids->value(0);
