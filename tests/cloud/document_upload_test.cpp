@@ -605,6 +605,42 @@ TEST_P(DocumentUploadTest, ADocumentChangedOnItsWayStaysPending) {
     EXPECT_EQ(sent[3].field("item_count"), "2");
 }
 
+// An order paid while the thread sends it as an open order is sent as paid by the next run.
+TEST_P(DocumentUploadTest, AnOrderPaidWhileItGoesAsOpenIsSentPaidByTheNextRun) {
+    exec("UPDATE d_changes SET idlink = '77' WHERE id = 10");
+    exec(
+        "INSERT INTO d_order (id, idout, creationdt, changeid, employeeid, closed, totalsum) VALUES "
+        "(42, '13', '2024-03-05 10:00:00', 10, 5, 0, 40)");
+    exec(
+        "INSERT INTO t_order (id, dt, orderid, itemid, price, sum, quantity) VALUES "
+        "(502, '2024-03-05 10:01:00', 42, 102, 40, 40, 1)");
+    std::atomic<int> last_id{2000};
+    QStringList write_errors;
+    cloud.reply = [&](const DocumentCloud::document& doc) -> DocumentCloud::answer {
+        if (doc.kind() == "d_order_online") {
+            DbConnection terminal = base->ConnectSync();
+            QSqlQuery write(terminal.db());
+            if (!write.exec("UPDATE d_order SET closed = 1, paymentid = 1, dtclose = '2024-03-05 10:30:00' "
+                            "WHERE id = 42")) {
+                write_errors += write.lastError().text();
+            }
+        }
+        return {200, QString::number(++last_id)};
+    };
+    EXPECT_TRUE(upload());
+    EXPECT_EQ(write_errors, QStringList());
+    EXPECT_EQ(link("d_order", 42, "idlink_online"), "NULL");
+    EXPECT_EQ(link("d_order", 42), "NULL");
+
+    cloud.reply = nullptr;
+    EXPECT_TRUE(upload());
+    EXPECT_NE(link("d_order", 42), "NULL");
+    const std::vector<received_document> sent = cloud.documents();
+    ASSERT_EQ(kinds_of(sent), QStringList({"d_order_online", "d_order"}));
+    EXPECT_TRUE(sent[1].field("value").contains("\"closed\":\"1\""));
+    EXPECT_TRUE(sent[1].field("value").contains("\"dt_close\":\"2024-03-05 10:30:00\""));
+}
+
 TEST_P(DocumentUploadTest, WithoutTimeTrackingTheRestStillGoesQuietly) {
     exec("DROP TABLE d_urv_transactions");
     EXPECT_TRUE(upload());
