@@ -12,13 +12,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/key_bindings.h"
+#include "ui/touch_caption_button_view.h"
 #include "ui/touch_style_view.h"
 #include "ui/touch_table_view.h"
 
@@ -30,7 +29,6 @@ constexpr int kRowHeight = 40;
 constexpr int kCellPadding = 10;  // air around the widest text of a column
 constexpr int kActionColumns = 2;
 constexpr int kActionWidth = 130;
-constexpr int kCaptionMargin = 8;
 // The screen is laid out at the smallest size the terminal runs on until it is shown at its own.
 constexpr QSize kStartSize(1024, 768);
 
@@ -72,45 +70,15 @@ const QHash<QString, cash_filter>& filters() {
     return table;
 }
 
-// A touch button whose caption wraps between words when the button is narrower than the caption: the
-// button column stays narrow on a 1024-pixel screen and leaves the list its width. text() stays the
-// caption as given.
-class wrapping_button : public QPushButton {
+// A caption button of the action column: as narrow as the column allows, so that a long caption takes
+// two lines rather than width from the list.
+class wrapping_button : public touch_caption_button {
 public:
-    wrapping_button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-        setFont(touch_font(kButtonFont, true));
-        setFocusPolicy(Qt::NoFocus);
-        setAutoDefault(false);
-        setMinimumHeight(kTouchKeyHeight);
-    }
-    // As narrow as the column allows: a long caption takes two lines rather than width from the list.
+    wrapping_button(const QString& caption, QWidget* parent) : touch_caption_button(caption, parent, kButtonFont) {}
     QSize sizeHint() const override {
         return {std::max(kActionWidth, widest_word()), QPushButton::sizeHint().height()};
     }
     QSize minimumSizeHint() const override { return {widest_word(), QPushButton::sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setPen(
-            option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        const QRect box = rect().adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
-        painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-
-private:
-    int widest_word() const {
-        const QFontMetrics metrics(font());
-        int widest = 0;
-        for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            widest = std::max(widest, metrics.horizontalAdvance(word));
-        }
-        return widest + 2 * kCaptionMargin;
-    }
 };
 
 QString caption_of(const QString& name) {

@@ -15,9 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,6 +25,7 @@
 #include "sales/menu_captions.h"
 #include "sales/menu_paging.h"
 #include "sales/tdm_work_base.h"
+#include "ui/touch_caption_button_view.h"
 #include "ui/touch_style_view.h"
 
 namespace {
@@ -40,62 +38,13 @@ constexpr int kDefaultTileFont = 12;
 // The screen is laid out at the smallest size the terminal runs on until it is shown at its own.
 constexpr QSize kStartSize(1024, 768);
 
-// A narrow screen may squeeze a button; its caption then wraps and, at the last, shrinks.
-constexpr int kButtonBevel = 8;
-constexpr int kSmallestCaption = 7;
-constexpr int kCaptionMargin = 4;
-
 int or_default(int value, int fallback) {
     return value > 0 ? value : fallback;
 }
 
-// A touch button whose caption wraps at spaces and, where it still does not fit, is drawn in smaller
-// type: long dish names on tiles and crowded button rows on a narrow screen keep their captions whole.
-// text() stays the caption as given.
-class fitted_button : public QPushButton {
-public:
-    fitted_button(const QString& caption, QWidget* parent, int point_size) : QPushButton(caption, parent) {
-        setFont(touch_font(point_size, true));
-        setFocusPolicy(Qt::NoFocus);
-        setAutoDefault(false);
-        setMinimumHeight(kTouchKeyHeight);
-        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());  // may shrink below its hint
-    }
-    // Narrow enough for its longest word: squeezed, the caption wraps between words at its own size.
-    QSize minimumSizeHint() const override {
-        const QSize hint = QPushButton::minimumSizeHint();
-        const QFontMetrics metrics(font());
-        int word_width = 0;
-        static const QRegularExpression blanks("\\s+");
-        for (const QString& word : text().split(blanks, Qt::SkipEmptyParts)) {
-            word_width = std::max(word_width, metrics.horizontalAdvance(word));
-        }
-        return {std::min(hint.width(), word_width + 2 * kCaptionMargin + kButtonBevel), hint.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect box = rect().adjusted(kCaptionMargin, kCaptionMargin, -kCaptionMargin, -kCaptionMargin);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        QFont fitted = font();
-        while (fitted.pointSize() > kSmallestCaption &&
-               !box.contains(QFontMetrics(fitted).boundingRect(box, flags, text()))) {
-            fitted.setPointSize(fitted.pointSize() - 1);
-        }
-        painter.setFont(fitted);
-        painter.setPen(
-            option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(box, flags, text());
-    }
-};
-
+// A narrow screen may squeeze a button; its caption then wraps and, at the last, shrinks.
 QPushButton* fitted_touch_button(const QString& caption, QWidget* parent, int point_size) {
-    return new fitted_button(caption, parent, point_size);
+    return new touch_caption_button(caption, parent, point_size);
 }
 
 // The grid counts columns by whole button widths and then adds the gaps, so the last column can reach
