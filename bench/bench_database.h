@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "data/app_state.h"
 #include "data/tdm_base.h"
@@ -73,3 +75,30 @@ class BenchDatabase {
 // The statements that create `table` in the given dialect ("sqlite" or "mysql"); empty with an error when
 // the scripts or the table are missing.
 QStringList table_statements(const QString& dialect, const QString& table, QString* error);
+
+// A benchmark file's database of one engine, made and filled once for all its benchmarks and repetitions
+// and kept in `made[engine]` (an entry with `database` and `error` members). `fill` prepares the new
+// database (an empty answer: ready); `complete` then adds the entry's other parts. Nullptr with `error`
+// (prefixed with `what`) when it could not be made; a failure is kept and not tried again.
+template <class Entry, class Fill, class Complete>
+Entry* open_once(std::map<BenchEngine, Entry>& made, BenchEngine engine, const char* what, Fill fill,
+                 Complete complete, std::string* error) {
+    Entry& entry = made[engine];
+    if (!entry.database && entry.error.empty()) {
+        QString why;
+        entry.database = BenchDatabase::open(engine, &why);
+        if (entry.database) {
+            why = fill(*entry.database);
+        } else if (why.isEmpty()) {
+            why = "the database did not open";
+        }
+        if (!why.isEmpty()) {
+            entry.database.reset();
+            entry.error = std::string(what) + ": " + why.toStdString();
+        } else {
+            complete(entry);
+        }
+    }
+    *error = entry.error;
+    return entry.database ? &entry : nullptr;
+}

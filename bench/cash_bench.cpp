@@ -217,19 +217,9 @@ std::map<BenchEngine, outlet>& outlets() {
 }
 
 outlet* outlet_of(BenchEngine engine, std::string* error) {
-    outlet& entry = outlets()[engine];
-    if (!entry.database && entry.error.empty()) {
-        QString why;
-        entry.database = BenchDatabase::open(engine, &why);
-        if (entry.database) {
-            why = prepare_outlet(*entry.database);
-        } else if (why.isEmpty()) {
-            why = "the database did not open";
-        }
-        if (!why.isEmpty()) {
-            entry.database.reset();
-            entry.error = "outlet: " + why.toStdString();
-        } else {
+    return open_once(
+        outlets(), engine, "outlet", prepare_outlet,
+        [](outlet& entry) {
             entry.config = std::make_unique<ap_config_struct>();
             // The day closes on the registrar with the shift; the report hooks answer at once.
             entry.config->use_FR = 1;
@@ -238,10 +228,8 @@ outlet* outlet_of(BenchEngine engine, std::string* error) {
             entry.work =
                 std::make_unique<TDM_WORK_BASE>(entry.database->base(), entry.database->base().state());
             entry.work->set_config(entry.config.get());
-        }
-    }
-    *error = entry.error;
-    return entry.database ? &entry : nullptr;
+        },
+        error);
 }
 
 // Opens the shift again and links the hall tables to orders, as a day leaves them before closing.

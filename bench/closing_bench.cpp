@@ -102,19 +102,9 @@ std::map<BenchEngine, outlet>& outlets() {
 }
 
 outlet* outlet_of(BenchEngine engine, std::string* error) {
-    outlet& entry = outlets()[engine];
-    if (!entry.database && entry.error.empty()) {
-        QString why;
-        entry.database = BenchDatabase::open(engine, &why);
-        if (entry.database) {
-            why = prepare_outlet(*entry.database);
-        } else if (why.isEmpty()) {
-            why = "the database did not open";
-        }
-        if (!why.isEmpty()) {
-            entry.database.reset();
-            entry.error = "outlet: " + why.toStdString();
-        } else {
+    return open_once(
+        outlets(), engine, "outlet", prepare_outlet,
+        [engine](outlet& entry) {
             entry.config = std::make_unique<ap_config_struct>();
             entry.config->cash_id = kCashId;
             entry.work =
@@ -133,10 +123,8 @@ outlet* outlet_of(BenchEngine engine, std::string* error) {
                 *entry.devices, settings, [&base](int order_id, QString* why) {
                     return load_fiscal_receipt(base.dbConnect(), order_id, why);
                 });
-        }
-    }
-    *error = entry.error;
-    return entry.database ? &entry : nullptr;
+        },
+        error);
 }
 
 // Ten lines of different goods, summed as the screen leaves them, paid in cash with change.

@@ -196,19 +196,10 @@ std::map<BenchEngine, outlet>& outlets() {
 }
 
 outlet* outlet_of(BenchEngine engine, const print_queues& queues, std::string* error) {
-    outlet& entry = outlets()[engine];
-    if (!entry.database && entry.error.empty()) {
-        QString why;
-        entry.database = BenchDatabase::open(engine, &why);
-        if (entry.database) {
-            why = fill_outlet(*entry.database, queues);
-        } else if (why.isEmpty()) {
-            why = "the database did not open";
-        }
-        if (!why.isEmpty()) {
-            entry.database.reset();
-            entry.error = "outlet: " + why.toStdString();
-        } else {
+    const auto fill = [&queues](BenchDatabase& database) { return fill_outlet(database, queues); };
+    return open_once(
+        outlets(), engine, "outlet", fill,
+        [&queues](outlet& entry) {
             entry.config.printsubord = 1;
             entry.config.printorder = 1;
             entry.config.default_printer = queues.bill;
@@ -222,10 +213,8 @@ outlet* outlet_of(BenchEngine engine, const print_queues& queues, std::string* e
             env.reports_dir = shipped_reports();
             entry.print = std::make_unique<TDM_PRINT>(base, base.state(), entry.config, env);
             entry.followups = std::make_unique<bench_followups>(*entry.print);
-        }
-    }
-    *error = entry.error;
-    return entry.database ? &entry : nullptr;
+        },
+        error);
 }
 
 // A new order of ten lines as the sales screen holds it before the first save: six dishes for the
@@ -315,7 +304,7 @@ void print_bill(benchmark::State& state, BenchEngine engine) {
     install_order_followups(nullptr);
     // The share of the time spent in the print system's calls: drawing the documents and queueing them.
     state.counters["printer_ms"] = benchmark::Counter(static_cast<double>(shop->paper.nanoseconds) / 1e6,
-                                                   benchmark::Counter::kAvgIterations);
+                                                      benchmark::Counter::kAvgIterations);
 }
 
 void print_summary(const SummaryReporter& results, const std::string& mariadb_missing,

@@ -112,19 +112,16 @@ std::map<BenchEngine, outlet>& outlets() {
 }
 
 outlet* outlet_of(BenchEngine engine, std::string* error) {
-    outlet& entry = outlets()[engine];
-    if (!entry.database && entry.error.empty()) {
+    const auto fill = [](BenchDatabase& database) {
         QString why;
-        entry.database = BenchDatabase::open(engine, &why);
-        if (entry.database && bench_catalogue::fill(*entry.database, bench_catalogue::kItems, &why)) {
-            why = prepare_screen(*entry.database);
-        } else if (why.isEmpty()) {
-            why = "the database did not open";
+        if (!bench_catalogue::fill(database, bench_catalogue::kItems, &why)) {
+            return why.isEmpty() ? QString("the catalogue was not filled") : why;
         }
-        if (!why.isEmpty()) {
-            entry.database.reset();
-            entry.error = "outlet: " + why.toStdString();
-        } else {
+        return prepare_screen(database);
+    };
+    return open_once(
+        outlets(), engine, "outlet", fill,
+        [](outlet& entry) {
             entry.config = std::make_unique<ap_config_struct>();
             entry.config->menu_id = bench_catalogue::kMenuId;
             entry.config->warehouseid = bench_catalogue::kWarehouseId;
@@ -132,10 +129,8 @@ outlet* outlet_of(BenchEngine engine, std::string* error) {
             entry.work =
                 std::make_unique<TDM_WORK_BASE>(entry.database->base(), entry.database->base().state());
             entry.work->set_config(entry.config.get());
-        }
-    }
-    *error = entry.error;
-    return entry.database ? &entry : nullptr;
+        },
+        error);
 }
 
 // A screen and its widget for a new order, laid out and painted.

@@ -211,26 +211,14 @@ std::map<BenchEngine, terminal>& terminals() {
 // The shift of each engine, made once for every benchmark and repetition.
 terminal* terminal_of(BenchEngine engine, std::string* error) {
     static const ap_config_struct config;
-    terminal& entry = terminals()[engine];
-    if (!entry.database && entry.error.empty()) {
-        QString why;
-        entry.database = BenchDatabase::open(engine, &why);
-        if (entry.database) {
-            why = prepare_terminal(*entry.database);
-        } else if (why.isEmpty()) {
-            why = "the database did not open";
-        }
-        if (!why.isEmpty()) {
-            entry.database.reset();
-            entry.error = "terminal: " + why.toStdString();
-        } else {
+    return open_once(
+        terminals(), engine, "terminal", prepare_terminal,
+        [](terminal& entry) {
             entry.work =
                 std::make_unique<TDM_WORK_BASE>(entry.database->base(), entry.database->base().state());
             entry.work->set_config(&config);
-        }
-    }
-    *error = entry.error;
-    return entry.database ? &entry : nullptr;
+        },
+        error);
 }
 
 qint64 linked_orders(BenchDatabase& database) {
