@@ -29,6 +29,12 @@
 
 enum { kMaxLine = 8192 };
 
+/* Joins two texts into out; 0 when they do not fit, for a cut path would name another file. */
+static int joined(char* out, size_t size, const char* first, const char* second) {
+    const int length = snprintf(out, size, "%s%s", first, second);
+    return length >= 0 && (size_t)length < size;
+}
+
 /* The folder of this library, with its trailing slash. */
 static void own_folder(char* folder, size_t size) {
     Dl_info info;
@@ -36,7 +42,10 @@ static void own_folder(char* folder, size_t size) {
     if (dladdr((void*)&own_folder, &info) == 0 || info.dli_fname == NULL) {
         return;
     }
-    snprintf(folder, size, "%s", info.dli_fname);
+    if (!joined(folder, size, info.dli_fname, "")) {
+        folder[0] = '\0';
+        return;
+    }
     char* slash = strrchr(folder, '/');
     if (slash != NULL) {
         slash[1] = '\0';
@@ -45,21 +54,20 @@ static void own_folder(char* folder, size_t size) {
     }
 }
 
-static void beside(const char* name, char* path, size_t size) {
+/* The journal's path: the one the environment names, else beside this library; 0 when it does not fit. */
+static int journal_path(char* path, size_t size) {
+    const char* named = getenv("BRISOLA_PRINT_DRIVER_JOURNAL");
+    if (named != NULL && named[0] != '\0') {
+        return joined(path, size, named, "");
+    }
     char folder[PATH_MAX];
     own_folder(folder, sizeof folder);
-    snprintf(path, size, "%s%s", folder, name);
+    return joined(path, size, folder, "PrintDriver.journal");
 }
 
 static FILE* open_journal(void) {
-    const char* named = getenv("BRISOLA_PRINT_DRIVER_JOURNAL");
     char path[PATH_MAX];
-    if (named != NULL && named[0] != '\0') {
-        snprintf(path, sizeof path, "%s", named);
-    } else {
-        beside("PrintDriver.journal", path, sizeof path);
-    }
-    return fopen(path, "a");
+    return journal_path(path, sizeof path) ? fopen(path, "a") : NULL;
 }
 
 static void write_escaped(FILE* out, const char* text) {
@@ -91,12 +99,9 @@ static void journal_line(const char* text) {
 
 /* Receipt calls already in the journal. */
 static int receipts_so_far(void) {
-    const char* named = getenv("BRISOLA_PRINT_DRIVER_JOURNAL");
     char path[PATH_MAX];
-    if (named != NULL && named[0] != '\0') {
-        snprintf(path, sizeof path, "%s", named);
-    } else {
-        beside("PrintDriver.journal", path, sizeof path);
+    if (!journal_path(path, sizeof path)) {
+        return 0;
     }
     FILE* in = fopen(path, "r");
     if (in == NULL) {
@@ -123,8 +128,12 @@ static void strip_line_end(char* line) {
 
 /* Puts the results of the script block for receipt call `call` (0 = the first); 0 when there is no script. */
 static int answer_from_script(int call, void* sink, plg_put_fn put) {
+    char folder[PATH_MAX];
+    own_folder(folder, sizeof folder);
     char path[PATH_MAX];
-    beside("PrintDriver.script", path, sizeof path);
+    if (!joined(path, sizeof path, folder, "PrintDriver.script")) {
+        return 0;
+    }
     FILE* in = fopen(path, "r");
     if (in == NULL) {
         return 0;

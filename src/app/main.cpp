@@ -2,23 +2,14 @@
 #include <QMessageBox>
 
 #include "app/gui/brisola_application.h"
+#include "app/gui/stop_signals.h"
 #include "app/gui/terminal.h"
 #include "app/instance_lock.h"
+#include "app/tfm_main.h"
 #include "data/app_state.h"
 #include "data/deployment.h"
 #include "data/formats.h"
 #include "data/settings_store.h"
-
-namespace {
-QString file_version() {
-    const QStringList parts = QCoreApplication::applicationVersion().split('.');
-    QStringList four;
-    for (int i = 0; i < 4; ++i) {
-        four << QString::number(i < parts.size() ? parts[i].toUInt() : 0u);
-    }
-    return four.join('.');
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     BrisolaApplication app(argc, argv);
@@ -42,12 +33,15 @@ int main(int argc, char** argv) {
     }
 
     set_format_settings();
-    state.file_version = file_version();
+    state.file_version = BrisolaApplication::file_version();
 
     Terminal terminal(state, {});
     if (!terminal.start()) {
         return 0;
     }
+    StopSignals stop_signals;
+    QObject::connect(&stop_signals, &StopSignals::stop_requested, &app,
+                     [&terminal] { terminal.main_screen().end_by_system(); });
     const int code = app.exec();
     terminal.stop();
     return code;

@@ -1,12 +1,15 @@
 #include "app/tfm_login_view.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/dialogs.h"
 
 namespace {
 QLineEdit* field(QWidget* parent, const QString& name, const QString& hint) {
@@ -57,6 +60,10 @@ TFM_LOGIN_View::TFM_LOGIN_View(TFM_LOGIN& controller, QWidget* parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
+    for (QLineEdit* edit : {workplace_login_, account_login_, workplace_password_}) {
+        edit->installEventFilter(this);
+    }
+
     connect(enter_, &QPushButton::clicked, this, [this] {
         take_fields();
         controller_.press_enter();
@@ -69,6 +76,27 @@ TFM_LOGIN_View::TFM_LOGIN_View(TFM_LOGIN& controller, QWidget* parent)
             [this](bool success) { done(success ? Accepted : Rejected); });
 }
 
+bool TFM_LOGIN_View::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == workplace_login_) {
+            type_on_keyboard(workplace_login_, "Логин \"Рабочего места\"");
+        } else if (watched == account_login_) {
+            type_on_keyboard(account_login_, "Логин \"Личного кабинета Brisola\"");
+        } else if (watched == workplace_password_) {
+            type_on_keyboard(workplace_password_, "Пароль \"Рабочего места\"");
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFM_LOGIN_View::type_on_keyboard(QLineEdit* field, const QString& title) {
+    const std::optional<QString> typed =
+        edit_text({title, field->text(), field->echoMode() == QLineEdit::Password});
+    if (typed) {
+        field->setText(*typed);
+    }
+}
+
 void TFM_LOGIN_View::take_fields() {
     controller_.workplace_login = workplace_login_->text();
     controller_.account_login = account_login_->text();
@@ -76,8 +104,13 @@ void TFM_LOGIN_View::take_fields() {
     controller_.remember = remember_->isChecked();
 }
 
-bool run_login_dialog(CloudSignIn& cloud, QWidget* parent) {
+bool run_login_dialog(CloudSignIn& cloud, QWidget* parent,
+                      const std::function<void(QWidget* parent)>& open_support) {
     TFM_LOGIN controller(cloud);
     TFM_LOGIN_View view(controller, parent);
+    if (open_support) {
+        QObject::connect(&view, &TFM_LOGIN_View::support_requested, &view,
+                         [&view, &open_support] { open_support(&view); });
+    }
     return view.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "app/tfm_login.h"
 
@@ -17,8 +18,13 @@ public:
 signals:
     void support_requested();
 
+protected:
+    // A touch on a field opens the on-screen keyboard for it: a touch terminal may have no other.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void take_fields();
+    void type_on_keyboard(QLineEdit* field, const QString& title);
 
     TFM_LOGIN& controller_;
     QLineEdit* workplace_login_ = nullptr;
@@ -28,5 +34,6 @@ private:
     QPushButton* enter_ = nullptr;
 };
 
-// Shows the dialog modally; true when it closed signed in.
-bool run_login_dialog(CloudSignIn& cloud, QWidget* parent = nullptr);
+// Shows the dialog modally; true when it closed signed in. "Поддержка" runs `open_support` over it.
+bool run_login_dialog(CloudSignIn& cloud, QWidget* parent = nullptr,
+                      const std::function<void(QWidget* parent)>& open_support = {});

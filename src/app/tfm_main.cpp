@@ -1,6 +1,7 @@
 #include "app/tfm_main.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
@@ -28,6 +29,8 @@ namespace {
 // The terminal's local version as the launcher reads it.
 const QString kLocalVersion = QStringLiteral("1,1014");
 constexpr int kSyncPeriodMs = 600000;
+constexpr int kFirstSyncRetryMs = 1000;
+constexpr int kFirstSyncRetryLimitMs = 60000;
 
 QDateTime build_time() {
     const QString stamp = QStringLiteral(__DATE__ " " __TIME__).simplified();
@@ -307,6 +310,18 @@ void TFM_MAIN::press_close() {
     }
 }
 
+void TFM_MAIN::end_by_system() {
+    Timer.stop();
+    if (services_.base != nullptr && services_.base->dbConnect().isOpen()) {
+        kill_workplace_session(services_.base->dbConnect(), state_);
+    }
+    // The database is closed by the terminal once its threads have stopped: a synchronisation may run.
+    if (!write_setting("NotCorectTerminated", "0")) {
+        diag_log("Не удалось записать настройку NotCorectTerminated");
+    }
+    call(services_.quit);
+}
+
 // False when the exit password was refused.
 bool TFM_MAIN::exit_steps() {
     if (!services_.ask_exit_password || !services_.ask_exit_password()) {
@@ -361,6 +376,17 @@ void TFM_MAIN::press_chat() {
         rec_count = rows;
     }
     emit changed();
+    call(services_.open_chat);
+}
+
+void TFM_MAIN::press_urv() {
+    close_menu();
+    call(services_.open_time_tracking);
+}
+
+void TFM_MAIN::press_cooked() {
+    close_menu();
+    call(services_.open_cooked);
 }
 
 void TFM_MAIN::press_support() {
@@ -451,6 +477,15 @@ void TFM_MAIN::show_last_sync(const QString& text) {
 }
 
 void TFM_MAIN::sync_ended() {
+    // Without its outlet's data a terminal cannot work: it tries again soon, waiting twice as long after
+    // each failure up to a minute, and keeps the normal schedule once the data came.
+    if (state_.outlet_data_missing) {
+        first_sync_retry_ms_ = std::min(first_sync_retry_ms_ == 0 ? kFirstSyncRetryMs : first_sync_retry_ms_ * 2,
+                                        kFirstSyncRetryLimitMs);
+        Timer.setInterval(first_sync_retry_ms_);
+        return;
+    }
+    first_sync_retry_ms_ = 0;
     Timer.setInterval(kSyncPeriodMs);
 }
 

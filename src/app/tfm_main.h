@@ -31,6 +31,9 @@ struct main_screen_services {
     std::function<void()> cloud_logout;                       // log out and forget the stored cookies
     std::function<void()> start_sync;
     std::function<void()> open_settings;  // asks its password and opens the settings
+    std::function<void()> open_time_tracking;  // "УРВ": the staff time tracking screen
+    std::function<void()> open_cooked;         // "Готовые блюда": the dishes the kitchen has ready
+    std::function<void()> open_chat;           // the chat window
     std::function<void()> shutdown_system;
     std::function<void()> open_support;                       // the support screen
     std::function<void(const QString& path)> open_help_file;  // shows a help file
@@ -70,9 +73,14 @@ public:
     void toggle_menu();
     void close_menu();
     void press_close();
+    // The system asks the program to end (shut-down, a service stop, Ctrl+C in a console): it ends as
+    // "Закрыть" does, without the exit password, which keeps operators in, not the system.
+    void end_by_system();
     void press_sync();
     void press_settings() override;
     void press_chat();
+    void press_urv();
+    void press_cooked();
     void press_support();
 
     // Help: F1 (or Alt + right click on the logo) and the two help pictures.
@@ -152,6 +160,8 @@ private:
     bool check_account();
     int chat_rows(bool* ok) const;
     bool exit_steps();
+
+    int first_sync_retry_ms_ = 0;  // the wait before the next try while the outlet's data are missing
 
     app_state& state_;
     ap_config_struct& config_;

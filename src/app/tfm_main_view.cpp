@@ -88,8 +88,8 @@ void TFM_MAIN_View::build() {
     btn_sync_ = menu_button("btn_sync", "Синхронизация", &TFM_MAIN::press_sync);
     btn_settings_ = menu_button("btn_settings", "Настройки", &TFM_MAIN::press_settings);
     menu_button("btn_support", "Поддержка", &TFM_MAIN::press_support);
-    btn_urv_ = menu_button("btn_urv", "УРВ", &TFM_MAIN::close_menu);
-    btn_cook_ = menu_button("btn_cook", "Готовые блюда", &TFM_MAIN::close_menu);
+    btn_urv_ = menu_button("btn_urv", "УРВ", &TFM_MAIN::press_urv);
+    btn_cook_ = menu_button("btn_cook", "Готовые блюда", &TFM_MAIN::press_cooked);
     btn_chat_ = menu_button("btn_chat", "Чат", &TFM_MAIN::press_chat);
 
     lbl_https_ = label(this, "lbl_https", "  HTTPS");

@@ -38,11 +38,12 @@ QString status_text(int closed, int printed, double sumfromclient) {
 
 // A date-time column as text: MariaDB hands back a date-time, SQLite the stored text; both read
 // "yyyy-MM-dd hh:mm:ss".
+// A shift's time as the cash screen's clock shows times; a text that is no time is shown as it is.
 QString date_column_text(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        return value.toDateTime().toString("yyyy-MM-dd hh:mm:ss");
-    }
-    return value.toString();
+    const QDateTime time = value.metaType().id() == QMetaType::QDateTime
+                               ? value.toDateTime()
+                               : QDateTime::fromString(value.toString(), "yyyy-MM-dd hh:mm:ss");
+    return time.isValid() ? cash_screen_time_text(time) : value.toString();
 }
 }  // namespace
 
@@ -96,6 +97,10 @@ bool query_order(TDM_WORK_BASE& work, cash_filter filter, QList<cash_order_row>*
     }
     query->finish();
     return true;
+}
+
+QString cash_screen_time_text(const QDateTime& time) {
+    return time.toString("d.M.yyyy hh:mm");
 }
 
 QString get_shift_period_text(TDM_BASE& base) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ enum class cash_filter { unpaid, paid, all };
 bool query_order(TDM_WORK_BASE& work, cash_filter filter, QList<cash_order_row>* rows, QString* error);
 
 class TDM_BASE;
+// A time as the cash screen shows it, in its clock and in the shift's period: "d.M.yyyy hh:mm".
+QString cash_screen_time_text(const QDateTime& time);
 // The current shift's period: "ОТ: " + opened + " ДО: " + closed for a closed shift, "ОТ: " + opened +
-// " ДО: --:--:--" for an open one, "--.--.--" without a shift. Dates are the columns' text.
+// " ДО: --:--:--" for an open one, "--.--.--" without a shift. Both engines' times read alike.
 QString get_shift_period_text(TDM_BASE& base);

@@ -3,13 +3,7 @@
 #include "ui/dialogs.h"
 
 std::optional<QString> cash_screen_ports::edit_note(const QString& title, const QString& note) {
-    // The keyboard cannot tell "Отмена" from an empty text: an empty answer keeps the note.
-    const QString typed = ask_text(title);
-    if (typed.isEmpty()) {
-        return std::nullopt;
-    }
-    (void)note;
-    return typed;
+    return edit_text({title, note});
 }
 
 namespace {

@@ -182,8 +182,12 @@ bool close_change(TDM_WORK_BASE& work, const close_change_hooks& hooks) {
     const QString name = work.state().emp_name;
     add_action_log("Закрытие смены - " + name, 14);
     work.addNewManageMsg("Закрытие смены - " + name + " - " + format_date_time(clock_now()));
-    if (hooks.total_report && hooks.total_report() != "ok") {
-        show_message("Не удалось распечатать \"Итоговый отчет\"!");
+    if (hooks.total_report) {
+        const QString printed = hooks.total_report();
+        if (printed != "ok") {
+            show_message("Не удалось распечатать \"Итоговый отчет\"!" +
+                         (printed.isEmpty() ? QString() : "\r\n" + printed));
+        }
     }
     return true;
 }

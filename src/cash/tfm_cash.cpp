@@ -518,6 +518,6 @@ void TFM_CASH::key_pressed(int key) {
 }
 
 void TFM_CASH::tick_clock() {
-    time_text = clock_now().toString("d.M.yyyy hh:mm");
+    time_text = cash_screen_time_text(clock_now());
     emit clock_changed();
 }

@@ -27,13 +27,112 @@ script_line split_script_line(const QString& line) {
     return {line.left(at).trimmed(), line.mid(at + 1)};
 }
 
-QStringList script_statements(const QString& script) {
-    QStringList statements;
-    for (const QString& piece : script.split(';')) {
-        if (!piece.trimmed().isEmpty()) {
-            statements.append(piece.trimmed());
+namespace {
+// The words of a statement outside quotes and comments, upper-cased, as the splitter meets them.
+class statement_words {
+public:
+    void add(QChar c) {
+        if (c.isLetterOrNumber() || c == '_') {
+            word_ += c.toUpper();
+            return;
         }
+        end_word();
     }
+    // Ends the word being read; true when the statement's block (a trigger's body) is open.
+    void end_word() {
+        if (word_.isEmpty()) {
+            return;
+        }
+        if (words_ == 0) {
+            create_ = word_ == "CREATE";
+        } else if (create_ && word_ == "TRIGGER") {
+            trigger_ = true;
+        } else if (trigger_ && (word_ == "BEGIN" || word_ == "CASE")) {
+            ++depth_;
+        } else if (trigger_ && word_ == "END" && depth_ > 0) {
+            --depth_;
+        }
+        ++words_;
+        word_.clear();
+    }
+    bool in_block() const { return depth_ > 0; }
+
+private:
+    QString word_;
+    int words_ = 0;
+    bool create_ = false;
+    bool trigger_ = false;
+    int depth_ = 0;
+};
+}  // namespace
+
+QStringList script_statements(const QString& script, bool mysql) {
+    QStringList statements;
+    QString current;
+    statement_words words;
+    const auto finish = [&] {
+        if (!current.trimmed().isEmpty()) {
+            statements.append(current.trimmed());
+        }
+        current.clear();
+        words = statement_words();
+    };
+    const qsizetype size = script.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = script.at(i);
+        const QChar next = i + 1 < size ? script.at(i + 1) : QChar();
+        QChar closing;
+        if (c == '\'' || c == '"' || c == '`') {
+            closing = c;
+        } else if (c == '[' && !mysql) {
+            closing = ']';
+        }
+        if (!closing.isNull()) {
+            // A quoted text or name, whole: a doubled closing mark (and in MySQL's strings a backslash)
+            // escapes.
+            words.end_word();
+            current += c;
+            for (++i; i < size; ++i) {
+                const QChar q = script.at(i);
+                current += q;
+                if (mysql && q == '\\' && closing != '`' && i + 1 < size) {
+                    current += script.at(++i);
+                } else if (q == closing) {
+                    if (i + 1 < size && script.at(i + 1) == closing && closing != ']') {
+                        current += script.at(++i);
+                    } else {
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        if ((c == '-' && next == '-') || (mysql && c == '#')) {
+            words.end_word();
+            const qsizetype end = script.indexOf('\n', i);
+            current += script.mid(i, end < 0 ? -1 : end - i);
+            i = end < 0 ? size : end - 1;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            words.end_word();
+            const qsizetype end = script.indexOf("*/", i + 2);
+            current += script.mid(i, end < 0 ? -1 : end + 2 - i);
+            i = end < 0 ? size : end + 1;
+            continue;
+        }
+        if (c == ';') {
+            words.end_word();
+            if (!words.in_block()) {
+                finish();
+                continue;
+            }
+        }
+        words.add(c);
+        current += c;
+    }
+    words.end_word();
+    finish();
     return statements;
 }
 

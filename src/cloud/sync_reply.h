@@ -20,8 +20,10 @@ struct script_line {
 };
 script_line split_script_line(const QString& line);
 
-// The statements of a script line: split at ";", blank pieces dropped.
-QStringList script_statements(const QString& script);
+// The statements of a script line, split where the engine ends a statement: at a ";" outside quotes,
+// quoted names and comments, and outside the body of a trigger (its BEGIN ... END); blank statements
+// dropped. `mysql` chooses MySQL's quoting (a backslash escapes in a string, "#" starts a comment).
+QStringList script_statements(const QString& script, bool mysql = false);
 
 // The load and removal lists of the change request's reply ("a;b;*c;d;").
 struct change_lists {

@@ -9,6 +9,7 @@
 #include "data/diag_log.h"
 #include "data/dialect.h"
 #include "data/outlet_config.h"
+#include "data/schema_guard.h"
 #include "data/settings_store.h"
 #include "data/strange_actions.h"
 #include "data/tdm_base.h"
@@ -114,9 +115,9 @@ void SyncScheduler::ThreadTerminate(int run) {
     // Kept now as well, so a restart before the next run does not repeat the first-run table list.
     write_iteration(iteration_);
     state_.sync_running = false;
-    display_.sync_ended();
-    // Data just downloaded take effect.
+    // Data just downloaded take effect; the screen then knows whether the outlet's data came.
     load_outlet_config(base_.dbConnect(), state_, config_);
+    display_.sync_ended();
     emit run_finished();
 }
 
@@ -158,6 +159,11 @@ bool SyncScheduler::run_for_tables(const QStringList& keys, bool keep_stamps) {
 // A new local database is worth one record per process, not one per run.
 void SyncScheduler::report_new_database() {
     if (new_database_reported_ || !config_table_created_in_process()) {
+        return;
+    }
+    // Without the cloud's structure (a first run that failed) there is nowhere to record it yet: a later
+    // run does.
+    if (!table_exists(base_.dbConnect(), state_.base_type, "z_strange_actions")) {
         return;
     }
     new_database_reported_ = true;

@@ -6,6 +6,7 @@
 #include "cloud/tdm_http.h"
 #include "cloud/tdm_sync.h"
 #include "data/app_state.h"
+#include "data/action_log.h"
 #include "data/c_base.h"
 #include "data/diag_log.h"
 #include "data/tdm_base.h"
@@ -47,6 +48,7 @@ void TSyncThread::Execute() {
                 show_log(kAccountCheckFailed);
             }
             ThConnection_logs = base_.ConnectSyncLogs();
+            const thread_action_log action_log(ThConnection_logs.name());
             data_steps(online);
             if (!isInterruptionRequested()) {
                 show_result_line();

@@ -13,6 +13,7 @@
 #include "cloud/tdm_http.h"
 #include "data/c_base.h"
 #include "data/diag_log.h"
+#include "data/dialect.h"
 #include "data/schema_guard.h"
 #include "ui/dialogs.h"
 
@@ -110,7 +111,7 @@ bool TDM_SYNC::ExecBaseScript(const QString& script, const QString& ver, const Q
     }
     // The line is one batch: its statements run in order and the first failure ends it.
     QString error;
-    for (const QString& statement : script_statements(script)) {
+    for (const QString& statement : script_statements(script, is_mysql(base_type_))) {
         if (!sync_exec(db_, statement, {}, &error)) {
             break;
         }

@@ -63,6 +63,8 @@ constexpr setting_entry kDevices[] = {
     // The ATOL registrar's access passwords of its registration, report and Z modes (sealed).
     {"atol_pwd_fiscal", "30"},  {"atol_pwd_report", "30"},   {"atol_pwd_z", "30"},
     {"product_web_address", ""}, {"registrar_simulator_journal", ""}, {"registrar_simulator_script", ""},
+    {"printer_simulator_journal", ""}, {"printer_simulator_printers", ""}, {"printer_simulator_failing", ""},
+    {"printer_simulator_pdf_folder", ""},
 };
 
 const QHash<QString, const char*>& table() {

@@ -324,15 +324,13 @@ bool TDM_BASE::can_reCreateBase() {
 }
 
 void TDM_BASE::close_data_connections() {
-    for (const char* role : {"dbConnect", "db_connect_print"}) {
-        const QString name = connection_name(role);
-        if (QSqlDatabase::contains(name)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
+    const QString name = connection_name("dbConnect");
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
         }
+        QSqlDatabase::removeDatabase(name);
     }
 }
 
@@ -350,34 +348,36 @@ void TDM_BASE::disconnectDB() {
     definition_ = connection_definition{};
 }
 
-QSqlDatabase TDM_BASE::db_connect_print() {
-    const QString name = connection_name("db_connect_print");
-    if (QSqlDatabase::contains(name)) {
-        return QSqlDatabase::database(name, false);
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(definition_.driver, name);
-    QString error;
-    int code = 0;
-    if (!open_with_definition(db, definition_, definition_.database, &error, &code)) {
-        diag_log("Ошибка при подключении к базе для печати " + error);
-    }
-    return db;
+DbConnection TDM_BASE::ConnectSync() {
+    return connect_thread("sync", "Ошибка при подключении к базе для синхронизции ThConnection ");
 }
 
-DbConnection TDM_BASE::ConnectSync() {
-    DbConnection connection(connection_name(QString("sync%1").arg(++g_sync_connections)));
+DbConnection TDM_BASE::ConnectPrint() {
+    return connect_thread("print", "Ошибка при подключении к базе для печати ");
+}
+
+DbConnection TDM_BASE::connect_thread(const QString& role, const QString& failure) {
+    DbConnection connection(connection_name(role + QString::number(++g_sync_connections)));
     QSqlDatabase db = QSqlDatabase::addDatabase(definition_.driver.isEmpty() ? "QSQLITE" : definition_.driver,
                                                 connection.name());
     QString error;
     int code = 0;
     if (!open_with_definition(db, definition_, definition_.database, &error, &code)) {
-        diag_log("Ошибка при подключении к базе для синхронизции ThConnection " + error);
+        diag_log(failure + error);
     }
     return connection;
 }
 
 DbConnection TDM_BASE::ConnectSyncLogs() {
-    DbConnection connection(connection_name(QString("synclogs%1").arg(++g_sync_connections)));
+    return connect_thread_logs("synclogs", "Ошибка при подключении к логам для синхронизции ConnectSyncLogs ");
+}
+
+DbConnection TDM_BASE::ConnectPrintLogs() {
+    return connect_thread_logs("printlogs", "Ошибка при подключении к логам для печати ");
+}
+
+DbConnection TDM_BASE::connect_thread_logs(const QString& role, const QString& failure) {
+    DbConnection connection(connection_name(role + QString::number(++g_sync_connections)));
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection.name());
     QString path;
     {
@@ -388,7 +388,7 @@ DbConnection TDM_BASE::ConnectSyncLogs() {
     QString error;
     int code = 0;
     if (!open_with_definition(db, logs, logs.database, &error, &code)) {
-        diag_log("Ошибка при подключении к логам для синхронизции ConnectSyncLogs " + error);
+        diag_log(failure + error);
     }
     return connection;
 }
@@ -446,17 +446,15 @@ int TDM_BASE::get_change_idlink() {
 }
 
 int TDM_BASE::get_change_status() {
-    const int change_id = get_change_id();
-    if (change_id == 0) {
-        return 1;
-    }
     QSqlQuery query(dbConnect());
-    query.prepare("SELECT closed FROM d_changes WHERE id = :id");
-    query.bindValue(":id", change_id);
-    if (!query.exec() || !query.next()) {
-        return 1;
+    query.prepare("SELECT closed FROM d_changes WHERE idautomated_point = :idap ORDER BY id DESC LIMIT 1");
+    query.bindValue(":idap", state_.idap.load());
+    if (!query.exec()) {
+        // Unknown is not "closed": a second shift must not be opened on a failed read.
+        diag_log("Ошибка при получении статуса смены " + error_text(query.lastError()));
+        return -1;
     }
-    return query.value(0).toInt();
+    return query.next() ? query.value(0).toInt() : 1;
 }
 
 bool TDM_BASE::checkIntegrity(QSqlDatabase db) {

@@ -39,8 +39,6 @@ public:
     app_state& state() { return state_; }
     QSqlDatabase dbConnect() const;
     QSqlDatabase dbLogs() const;
-    // The print thread's connection: opened on first use by the calling thread.
-    QSqlDatabase db_connect_print();
     const connection_definition& definition() const { return definition_; }
 
     bool connectToDB(const QString& dialect, const QString& user, const QString& port, const QString& server,
@@ -57,6 +55,10 @@ public:
     // is returned unopened and the error goes to the diagnostic list.
     DbConnection ConnectSync();
     DbConnection ConnectSyncLogs();
+    // The same for the print server's thread: it opens, owns and closes them; the interface thread never
+    // touches them, so a reconnect or the exit cannot close them under a running query.
+    DbConnection ConnectPrint();
+    DbConnection ConnectPrintLogs();
     void DisconnectSync();
 
     bool begin_transaction();
@@ -65,6 +67,7 @@ public:
 
     int get_change_id();
     int get_change_idlink();
+    // 0 open, 1 closed (or no shift yet), -1 when it could not be read.
     int get_change_status();
 
     bool checkIntegrity(QSqlDatabase db);
@@ -115,6 +118,9 @@ private:
     std::function<void()> quit_;
     int sync_counter_ = 0;
     std::unique_ptr<QSqlQuery> action_log_insert_;
+
+    DbConnection connect_thread(const QString& role, const QString& failure);
+    DbConnection connect_thread_logs(const QString& role, const QString& failure);
 };
 
 // Registers NOW() and DAYOFWEEK() with MySQL meaning on a SQLite connection; both read the app clock.

@@ -6,6 +6,7 @@
 
 #include "data/app_state.h"
 #include "data/diag_log.h"
+#include "data/outlet_config.h"
 #include "data/tdm_base.h"
 #include "payment/payment_recovery.h"
 #include "printing/fiscal_registrar.h"
@@ -100,10 +101,40 @@ bool closing_sequence::run(order_header_struct& header, const order_table_type& 
         return true;
     }
     header = before;
-    // The order saved on its own stays stored: the header keeps its id, so paying again pays it.
-    if (saved_id_ != 0) {
+    // A receipt may exist for a failed commit: the order stays for the recovery, and the header keeps
+    // its id, so paying again pays it. Before the receipt the saved order goes again.
+    if (saved_id_ != 0 && (failed_ == closing_step::commit || !discard_saved_order())) {
         header.id = saved_id_;
     }
+    return false;
+}
+
+bool closing_sequence::discard_saved_order() {
+    TDM_BASE& base = work_.base();
+    const QVariantList id{saved_id_};
+    QString error = base.begin_transaction() ? QString() : QStringLiteral("транзакция не начата");
+    if (error.isEmpty() && work_.config().warn_about_remains == 1) {
+        // The stock the save took comes back (the cached stock is the cloud's until its next download).
+        error = work_.write(
+            "UPDATE temp_remains SET quantity = quantity + (SELECT COALESCE(SUM(t.quantity), 0) FROM t_order t "
+            "WHERE t.orderid = ? AND t.parentid = 0 AND t.itemid = temp_remains.item_id) WHERE warehouseid = ? "
+            "AND item_id IN (SELECT itemid FROM t_order WHERE orderid = ? AND parentid = 0)",
+            {saved_id_, work_.config().warehouseid, saved_id_});
+    }
+    // Its payment rows went with the payment's rollback: the save wrote only the header and the lines.
+    for (const char* sql : {"DELETE FROM t_order WHERE orderid = ?", "DELETE FROM d_order WHERE id = ?"}) {
+        if (error.isEmpty()) {
+            error = work_.write(QString::fromLatin1(sql), id);
+        }
+    }
+    if (error.isEmpty() && base.commit_transaction()) {
+        saved_id_ = 0;
+        order_saved_ = false;
+        return true;
+    }
+    roll_back_payment(base);
+    diag_log("Счет #" + QString::number(saved_id_) + " сохранен для оплаты, но не удален после ее отмены: " +
+             error);
     return false;
 }
 
@@ -150,6 +181,21 @@ closing_step closing_sequence::save_changes(const order_header_struct& header, c
     return closing_step::none;
 }
 
+bool closing_sequence::remove_parked(int parked_id) {
+    if (parked_id == 0) {
+        return true;
+    }
+    QString error = work_.write("DELETE FROM t_order_temp WHERE orderid = ?", {parked_id});
+    if (error.isEmpty()) {
+        error = work_.write("DELETE FROM d_order_temp WHERE id = ?", {parked_id});
+    }
+    if (!error.isEmpty()) {
+        show_message("Ошибка при удалении отложенного счета #" + QString::number(parked_id) + " " + error);
+        return false;
+    }
+    return true;
+}
+
 closing_step closing_sequence::close(order_header_struct& header, const order_table_type& lines,
                                      closing_steps steps, double* received) {
     // The new order is committed before the payment's transaction begins: a receipt printed before a
@@ -176,7 +222,7 @@ closing_step closing_sequence::close(order_header_struct& header, const order_ta
     }
     payment_settlement& settlement = current_payment_settlement();
     if (!work_.check_sum(header.id) || !settlement.update_t_certificates(header, lines, header.id) ||
-        !settlement.update_d_balance(header)) {
+        !settlement.update_d_balance(header) || !remove_parked(steps.parked_id)) {
         roll_back_payment(base);
         return closing_step::checks;
     }

@@ -75,6 +75,9 @@ struct closing_steps {
     bool save_order = false;
     // The header is the screen's order in memory: it is marked paid and its received amount cleared.
     bool mark_header = false;
+    // The parked order (d_order_temp) the screen's order came from: it is paid as a new order, and its
+    // parked rows go in the payment's transaction, so it can be paid only once.
+    int parked_id = 0;
 };
 
 // The step a closing stopped at.
@@ -82,9 +85,11 @@ enum class closing_step { none, locked, begin, save, payment, checks, fiscal, co
 
 // Closes a paid order: a new order is first saved in its own transaction; then, in one transaction,
 // record the payment, check the sums, settle certificates and the client's balance, register the fiscal
-// receipt, commit. Any failed step rolls the payment back and leaves `header` as it was before the call,
-// except that a new order saved on the way stays stored, unpaid, and the header keeps its id; the
-// operator has been told by the step that failed. Refused while another payment holds the payment lock, unless the caller holds it.
+// receipt, commit. Any failed step rolls the payment back and leaves `header` as it was before the call;
+// the operator has been told by the step that failed. A new order saved on the way is removed again,
+// so that no unpaid order is left behind that nothing settles, unless a receipt may have been printed
+// for it (the commit failed): it then stays stored, unpaid, for the payment's recovery, and the header
+// keeps its id. Refused while another payment holds the payment lock, unless the caller holds it.
 class closing_sequence {
 public:
     // `fiscal` empty: no receipt is registered (the outlet has no registrar).
@@ -97,8 +102,8 @@ public:
     // Where the last run failed (the cash screen locks an unlocked bill again after checks or fiscal
     // failures); none after a success.
     closing_step failed_step() const { return failed_; }
-    // Whether the last run committed the screen's order before its payment (its lines are stored now,
-    // even when the payment then failed).
+    // Whether the last run left the screen's order stored (its lines are stored now, even when the
+    // payment then failed).
     bool order_saved() const { return order_saved_; }
 
 private:
@@ -110,6 +115,11 @@ private:
     closing_step save_new_order(order_header_struct& header, const order_table_type& lines);
     // Writes the screen's header and its new lines to the stored order and commits.
     closing_step save_changes(const order_header_struct& header, const order_table_type& lines);
+    // Removes the order the run saved for a payment that did not happen, with the stock it took; false
+    // when it could not (it then stays stored).
+    bool discard_saved_order();
+    // Removes the parked order's rows; false with the operator told.
+    bool remove_parked(int parked_id);
     // False with the operator told.
     bool write_payment_note(const payment_notes& notes, const order_header_struct& header, double handed_over);
 

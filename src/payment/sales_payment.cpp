@@ -44,22 +44,28 @@ bool sales_payment_ports::take_payment(TFM_SALES& screen, bool automatic, closin
     }
     const order_header_struct header_before = screen.order_header;
     const order_table_type lines_before = screen.order_table;
+    closing_steps run_steps = steps;
+    if (steps.save_order && screen.order_source() == order_target::deferred && header_before.id != 0) {
+        // A parked order's id names its parked row, not a stored order: it is paid as a new order.
+        run_steps.parked_id = header_before.id;
+        screen.order_header.id = 0;
+    }
     bool order_saved = false;
     if (window_(screen, screen.order_header, screen.order_table, QStringLiteral("pay"), automatic)) {
         closing_sequence closing(screen.work(), fiscal_);
-        if (closing.run(screen.order_header, screen.order_table, steps, received, &lock)) {
+        if (closing.run(screen.order_header, screen.order_table, run_steps, received, &lock)) {
             return true;
         }
         order_saved = closing.order_saved();
     }
-    // An order the closing saved before its payment failed stays stored: the screen keeps its id and
-    // counts its lines as stored, so paying again pays that order, and only lines added since are
-    // written then.
+    // The screen gets its order back as it was. Only an order whose receipt may have been printed stays
+    // stored (for the payment's recovery): the screen then keeps its id and counts its lines as stored,
+    // so paying again pays that order, and only lines added since are written then.
     const int stored_id = screen.order_header.id;
     screen.order_header = header_before;
-    screen.order_header.id = stored_id;
     screen.order_table = lines_before;
     if (order_saved) {
+        screen.order_header.id = stored_id;
         set_old_flag(screen.order_table);
         screen.was_modyfied_h = false;
         screen.was_modyfied_t = false;

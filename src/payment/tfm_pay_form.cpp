@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "app/key_bindings.h"
 #include "data/bound_query.h"
 #include "data/diag_log.h"
 #include "data/formats.h"
@@ -176,6 +177,17 @@ bool TFM_PAY_FORM::type_key(QChar key) {
     recompute_change();
     emit changed();
     return true;
+}
+
+bool TFM_PAY_FORM::key_pressed(int key) {
+    const key_action_table actions{
+        {"btn_payClick", [this] { btn_payClick(); }},
+        {"btn_pay_without_cashClick", [this] { btn_pay_without_cashClick(); }},
+        {"btn_divideClick", [this] { btn_divideClick(); }},
+        {"btn_prepayClick", [this] { btn_prepayClick(); }},
+        {"btn_cancelClick", [this] { btn_cancelClick(); }},
+    };
+    return !run_key_binding(work_.base().dbConnect(), "pay_form", key, actions).isEmpty();
 }
 
 void TFM_PAY_FORM::keypad_digit(int digit) {

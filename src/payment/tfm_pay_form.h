@@ -74,6 +74,10 @@ public:
     void btn_prepayClick();
     void btn_cancelClick();
 
+    // A key (its code in the bindings table, virtual_key_code): its "pay_form" binding runs. False when
+    // no binding took it, so that the window types it into the amount instead.
+    bool key_pressed(int key);
+
     // Shows the mixed-payment window modally until it is done; without one it is cancelled at once.
     void set_divide_pay_runner(std::function<void(TFM_DIVIDE_PAY&)> runner) {
         divide_runner_ = std::move(runner);

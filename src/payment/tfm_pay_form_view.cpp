@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/key_bindings.h"
 #include "ui/tfm_key_board.h"
 #include "ui/touch_style_view.h"
 
@@ -163,6 +164,12 @@ void TFM_PAY_FORM_View::render() {
 }
 
 void TFM_PAY_FORM_View::keyPressEvent(QKeyEvent* event) {
+    // The outlet's key bindings first (Enter pays, Insert pays without change, Escape cancels by
+    // default); other keys type into the amount.
+    const int key = virtual_key_code(event->key());
+    if (key != 0 && controller_.key_pressed(key)) {
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Escape:
             controller_.btn_cancelClick();

@@ -1,5 +1,8 @@
 #include "printing/fiscal_lines.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "sales/money_display.h"
 
 namespace {
@@ -105,6 +108,20 @@ double card_shares_sum(const fiscal_receipt& receipt) {
 
 double other_shares_sum(const fiscal_receipt& receipt) {
     return shares_where(receipt, [&](int type) { return is_other_type(receipt, type); });
+}
+
+qint64 whole_receipt_price(const fiscal_receipt& receipt) {
+    const bool mixed = receipt.payment == fiscal_payment_class::mixed;
+    return whole_units(std::fabs(receipt.total) - (mixed ? std::fabs(other_shares_sum(receipt)) : 0.0));
+}
+
+whole_shares whole_mixed_shares(const fiscal_receipt& receipt, qint64 price) {
+    const double card = card_shares_sum(receipt);
+    if (card == 0) {
+        return {price, 0};
+    }
+    const qint64 cash = std::clamp<qint64>(whole_units(cash_shares_sum(receipt)), 0, price);
+    return {cash, price - cash};
 }
 
 QStringList other_share_lines(const fiscal_receipt& receipt) {

@@ -36,6 +36,17 @@ charge_lines receipt_discount_lines(const fiscal_receipt& receipt, int width,
 double cash_shares_sum(const fiscal_receipt& receipt);
 double card_shares_sum(const fiscal_receipt& receipt);
 double other_shares_sum(const fiscal_receipt& receipt);
+// The price a registrar that takes whole units registers: the total less the shares of other types
+// (absolute values), rounded half to even.
+qint64 whole_receipt_price(const fiscal_receipt& receipt);
+// A mixed payment's cash and card registers for such a registrar. Rounded one by one, 850.30 + 850.30
+// would give 850 + 850 for a price of 1701, which the device refuses; the card share (or the cash
+// share when there is no card share) takes the rounding, so the two always add up to `price`.
+struct whole_shares {
+    qint64 cash = 0;
+    qint64 card = 0;
+};
+whole_shares whole_mixed_shares(const fiscal_receipt& receipt, qint64 price);
 // "Типы оплаты:" then "<type name>=<whole amount>" per share of another type.
 QStringList other_share_lines(const fiscal_receipt& receipt);
 

@@ -51,8 +51,8 @@ QString fiscal_registrar::printOnFR_PORT(const fiscal_receipt& receipt, const QS
             device->print_string();
         }
         const bool mixed = receipt.payment == fiscal_payment_class::mixed;
-        const double others = mixed ? other_shares_sum(receipt) : 0;
-        device->register_sale(double(whole_units(std::fabs(receipt.total) - std::fabs(others))), 1,
+        const qint64 price = whole_receipt_price(receipt);
+        device->register_sale(double(price), 1,
                               settings_.tax_shtrih ? 1 : 0, 0, 0, 0, "Чек", 0);
         text = receipt_goods_lines(receipt, kRegistrarLineWidth, money_text_);
         for (const charge_lines& charge :
@@ -73,8 +73,9 @@ QString fiscal_registrar::printOnFR_PORT(const fiscal_receipt& receipt, const QS
         double cash = 0;
         double card = 0;
         if (mixed) {
-            cash = double(whole_units(cash_shares_sum(receipt)));
-            card = double(whole_units(card_shares_sum(receipt)));
+            const whole_shares shares = whole_mixed_shares(receipt, price);
+            cash = double(shares.cash);
+            card = double(shares.card);
         } else if (receipt.payment == fiscal_payment_class::cash) {
             cash = double(whole_units(operation == "return" ? receipt.total : receipt.received));
         } else {

@@ -41,10 +41,10 @@ QString fiscal_registrar::printOnFRShtrih(const fiscal_receipt& receipt, const Q
         for (const QString& line : receipt_header_lines(receipt) + receipt_person_lines(receipt)) {
             device.print_string(line);
         }
-        const double others = payment == fiscal_payment_class::mixed ? other_shares_sum(receipt) : 0;
+        const qint64 price = whole_receipt_price(receipt);
         device.set_string_for_printing("Чек");
         device.set_quantity(1);
-        device.set_price(double(whole_units(std::fabs(receipt.total) - std::fabs(others))));
+        device.set_price(double(price));
         device.set_department(1);
         if (operation == "return") {
             device.return_sale();
@@ -69,8 +69,9 @@ QString fiscal_registrar::printOnFRShtrih(const fiscal_receipt& receipt, const Q
             device.print_string(charge.amount);
         }
         if (payment == fiscal_payment_class::mixed) {
-            device.set_summ(1, double(whole_units(cash_shares_sum(receipt))));
-            device.set_summ(2, double(whole_units(card_shares_sum(receipt))));
+            const whole_shares shares = whole_mixed_shares(receipt, price);
+            device.set_summ(1, double(shares.cash));
+            device.set_summ(2, double(shares.card));
             for (const QString& line : other_share_lines(receipt)) {
                 device.print_string(line);
             }

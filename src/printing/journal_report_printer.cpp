@@ -1,5 +1,7 @@
 #include "printing/journal_report_printer.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,15 @@ QStringList name_list(const QString& text) {
         }
     }
     return names;
+}
+
+// A printer's or template's name as part of a file name: printer names come from the back office.
+QString file_name_part(const QString& name) {
+    QString part;
+    for (const QChar c : name) {
+        part += c.isLetterOrNumber() || c == '-' ? c : QChar('_');
+    }
+    return part.left(40);
 }
 }  // namespace
 
@@ -52,7 +63,18 @@ bool journal_report_printer::print(const report_document& report, const QString&
         *error = "Не удалось записать журнал печати " + path_ + ": " + file.errorString();
         return false;
     }
-    return true;
+    if (pdf_folder_.isEmpty()) {
+        return true;
+    }
+    if (!QDir().mkpath(pdf_folder_)) {
+        *error = "Не удалось создать папку " + pdf_folder_ + " для печати принтера \"" + printer_name + "\"";
+        return false;
+    }
+    const QString pdf = QString("%1/%2-%3_%4_%5.pdf")
+                            .arg(pdf_folder_, QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"))
+                            .arg(++pdf_count_, 3, 10, QChar('0'))
+                            .arg(file_name_part(printer_name), file_name_part(report.name()));
+    return report.export_pdf(pdf, error);
 }
 
 QList<recording_report_printer::printed_report> journal_report_printer::read(const QString& path,
@@ -95,7 +117,9 @@ std::unique_ptr<journal_report_printer> journal_printer_from_settings() {
     if (path.isEmpty()) {
         return nullptr;
     }
-    return std::make_unique<journal_report_printer>(path,
-                                                    name_list(read_setting("printer_simulator_printers")),
-                                                    name_list(read_setting("printer_simulator_failing")));
+    auto printer = std::make_unique<journal_report_printer>(
+        path, name_list(read_setting("printer_simulator_printers")),
+        name_list(read_setting("printer_simulator_failing")));
+    printer->keep_pdf_copies(read_setting("printer_simulator_pdf_folder"));
+    return printer;
 }

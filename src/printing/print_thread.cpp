@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <exception>
 
+#include "data/action_log.h"
 #include "data/bound_query.h"
 #include "data/diag_log.h"
 #include "data/tdm_base.h"
@@ -25,21 +26,19 @@ TPrintThread::~TPrintThread() {
 }
 
 void TPrintThread::run() {
-    QSqlDatabase connection = base_.db_connect_print();
-    const QString name = connection.connectionName();
+    // The thread's connections are opened here, used only here and closed when they go.
+    const DbConnection connection = base_.ConnectPrint();
+    const DbConnection logs = base_.ConnectPrintLogs();
+    const thread_action_log action_log(logs.name());
     try {
         do {
-            run_once(connection);
+            run_once(connection.db());
         } while (pause());
     } catch (const std::exception& error) {
         diag_log("Ошибка в потоке сервера печати: " + QString::fromLocal8Bit(error.what()));
     } catch (...) {
         diag_log("Ошибка в потоке сервера печати...");
     }
-    // The connection was opened on this thread and is closed here too.
-    connection.close();
-    connection = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
 }
 
 int TPrintThread::run_once(QSqlDatabase connection) {

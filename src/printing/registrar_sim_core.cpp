@@ -272,6 +272,31 @@ bool registrar_sim_shift::over_24h() const {
     return open && opened_at.secsTo(clock_now()) > 24 * 60 * 60;
 }
 
+registrar_sim_shift registrar_sim_shift::from_journal(const QList<registrar_journal_entry>& entries,
+                                                      const QString& device) {
+    registrar_sim_shift shift;
+    for (const registrar_journal_entry& entry : entries) {
+        if (entry.device != device || entry.kind == "X") {
+            continue;
+        }
+        if (entry.kind == "Z") {
+            shift = registrar_sim_shift{};
+            continue;
+        }
+        if (!shift.open) {
+            shift.open = true;
+            shift.opened_at = entry.at;
+            shift.takings = 0;
+        }
+        if (entry.kind == "sale") {
+            shift.takings += entry.total;
+        } else if (entry.kind == "return" || entry.kind == "buy") {
+            shift.takings -= entry.total;
+        }
+    }
+    return shift;
+}
+
 void registrar_sim_shift::open_now() {
     if (!open) {
         open = true;

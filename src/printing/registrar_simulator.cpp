@@ -37,7 +37,12 @@ outcome journal_failed(const QString& error) {
 
 registrar_sim_device::registrar_sim_device(const QString& device, std::shared_ptr<registrar_journal> journal,
                                            std::shared_ptr<const registrar_script> script)
-    : core_(device, std::move(journal), std::move(script)) {}
+    : core_(device, journal, std::move(script)) {
+    // A device keeps its day across restarts of the program: its journal tells what the day holds.
+    if (journal) {
+        shift_ = registrar_sim_shift::from_journal(registrar_journal::read(journal->path()), device);
+    }
+}
 
 outcome registrar_sim_device::journal_receipt(const QString& kind,
                                               const QList<QPair<QString, double>>& payments) {

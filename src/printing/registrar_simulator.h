@@ -115,6 +115,9 @@ struct registrar_sim_shift {
     double takings = 0;  // sales less returns since the last Z report
     bool over_24h() const;
     void open_now();
+    // The shift `device` is in after the documents of its journal: the first document after a Z
+    // report opened it, receipts count in its takings, a Z report closed it.
+    static registrar_sim_shift from_journal(const QList<registrar_journal_entry>& entries, const QString& device);
 };
 
 // What every simulated registrar keeps: its call trace and script, the shift, the paper, and the text and

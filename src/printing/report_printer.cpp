@@ -3,7 +3,9 @@
 #include "printing/report_document.h"
 
 QString missing_printer_text(const QString& printer_name) {
-    return QString("Принтер \"%1\" не найден в системе").arg(printer_name);
+    // An empty name asks for the system's default printer, which this system does not have.
+    return printer_name.isEmpty() ? QStringLiteral("Принтер не выбран в настройках, а принтера по умолчанию в системе нет")
+                                  : QString("Принтер \"%1\" не найден в системе").arg(printer_name);
 }
 
 bool recording_report_printer::print(const report_document& report, const QString& printer_name,

@@ -111,6 +111,8 @@ bool change_order_percent(percent_edit& edit, const percent_kind& kind) {
 
 bool change_line_percent(percent_edit& edit, int row, const percent_kind& kind) {
     if (!check_right(kind.right, kind.password, kind.title)) {
+        // As every guarded operation of the sales screen answers a refused password.
+        show_message("Не верный пароль!", QString(), true, false, QString(), 1500);
         return false;
     }
     if (row < 0 || row >= static_cast<int>(edit.lines.size())) {

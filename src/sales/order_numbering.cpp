@@ -42,8 +42,9 @@ QString TDM_WORK_BASE::next_id_out(order_target target, int change_id) {
                                header_table(target) + " WHERE changeid = ?",
                            {change_id}, &error);
     if (!query || !query->next()) {
+        // No number rather than a guess: "1" would repeat a number the shift already has.
         diag_log("Ошибка при получении номера счета " + error);
-        return QStringLiteral("1");
+        return QString();
     }
     const QString number = query->value(0).toString();
     query->finish();

@@ -149,6 +149,9 @@ QString TDM_WORK_BASE::insert_header(const order_header_struct& header, order_ta
         // This transaction holds SQLite's write lock since take_current_shift: the number read here stays
         // free until commit.
         *idout = next_id_out(target, change_id);
+        if (idout->isEmpty()) {
+            return QStringLiteral("не удалось получить номер счета");
+        }
         bound.prepend(*idout);
         const QString error =
             write("INSERT INTO " + table + columns + "VALUES (?, " + values + ")", bound, &id);

@@ -120,6 +120,9 @@ public:
     int active_tab = 0;
     bool tabs_shown = false;
     bool finished() const { return finished_; }
+    // Where the screen's order is stored: its id names a row of d_order, or of d_order_temp for a
+    // parked order.
+    order_target order_source() const { return source_; }
 
     // --- Lines
     // Adds a line for a menu item at `price` and `quantity`; false when it was refused.

@@ -114,13 +114,12 @@ void TFM_SALES::btn_order_noteClick() {
         return;
     }
     const std::optional<QString> note = sales_screen_ports().edit_order_note(order_header.note);
-    if (!note) {
+    // A note cleared on the keyboard is a change too.
+    if (!note || *note == order_header.note) {
         return;
     }
     order_header.note = *note;
-    if (!note->isEmpty()) {
-        was_modyfied_h = true;
-    }
+    was_modyfied_h = true;
     redraw();
 }
 

@@ -3,13 +3,8 @@
 #include "ui/dialogs.h"
 
 std::optional<QString> SalesScreenPorts::edit_order_note(const QString& note) {
-    // The keyboard cannot tell "Отмена" from an empty text: an empty answer keeps the note.
-    const QString typed = ask_text("Комментарий к счету");
-    if (typed.isEmpty()) {
-        return std::nullopt;
-    }
-    (void)note;
-    return typed;
+    return edit_text({QStringLiteral("Комментарий к счету"), note, false, QStringLiteral("Добавить"),
+                      QStringLiteral("Отмена")});
 }
 
 namespace {

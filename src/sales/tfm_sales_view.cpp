@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -627,6 +628,11 @@ sales_open_result run_sales_screen(TDM_WORK_BASE& work, const sales_open_args& a
     if (!controller.finished()) {
         QEventLoop loop;
         QObject::connect(&controller, &TFM_SALES::finished_with, &loop, [&loop] { loop.quit(); });
+        // Opened over a modal window (the cash screen's "Просмотр"), the screen is modal too: otherwise
+        // the window under it keeps every touch and key.
+        if (QApplication::activeModalWidget() != nullptr) {
+            view.setWindowModality(Qt::ApplicationModal);
+        }
         apply_window_mode(&view);
         loop.exec();
     }

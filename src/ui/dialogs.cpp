@@ -76,6 +76,23 @@ QString ask_text(const QString& title) {
     return on_ui_thread([&] { return dialog_service().ask_text(title); });
 }
 
+QString not_built_text(const QString& what) {
+    return "Раздел \"" + what + "\" пока не доступен в этой версии программы.";
+}
+
+void tell_not_built(const QString& what) {
+    show_message(not_built_text(what), QString(), false, false, "1");
+}
+
+std::optional<QString> DialogService::edit_text(const text_request& request) {
+    const QString typed = ask_text(request.title);
+    return typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
+}
+
+std::optional<QString> edit_text(const text_request& request) {
+    return on_ui_thread([&] { return dialog_service().edit_text(request); });
+}
+
 std::optional<int> choose_row(const row_choice_request& request) {
     return on_ui_thread([&] { return dialog_service().choose_row(request); });
 }

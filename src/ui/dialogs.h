@@ -25,6 +25,16 @@ struct keypad_request {
     bool decimals = false;
 };
 
+// A text typed on the on-screen keyboard, starting from `initial`; a password is shown masked.
+struct text_request {
+    QString title = QString();
+    QString initial = QString();
+    bool password = false;
+    // The keyboard's own button captions when empty ("Принять", "Закрыть").
+    QString accept_caption = QString();
+    QString close_caption = QString();
+};
+
 // A result set shown in a grid of one to three titled columns; the answer is the chosen row.
 struct row_choice_request {
     QString caption = QString();
@@ -43,6 +53,9 @@ public:
     virtual QString ask_keypad(const keypad_request& request) = 0;
     // The text accepted on the on-screen keyboard; empty when closed.
     virtual QString ask_text(const QString& title) = 0;
+    // The text accepted on the on-screen keyboard, which may be empty; nothing when it was closed. A
+    // service that cannot tell the two apart takes an empty text for "closed".
+    virtual std::optional<QString> edit_text(const text_request& request);
     virtual std::optional<int> choose_row(const row_choice_request& request) = 0;
     // A small notice that hides itself; the caller does not wait for it.
     virtual void show_popup(const QString& title, const QString& text) = 0;
@@ -59,5 +72,10 @@ bool show_message(const QString& text, const QString& mode = QString(), bool aut
 QString ask_keypad(const QString& initial, bool password = false, const QString& prompt = QString(),
                    bool decimals = false);
 QString ask_text(const QString& title = QString());
+std::optional<QString> edit_text(const text_request& request);
 std::optional<int> choose_row(const row_choice_request& request);
 void show_popup(const QString& title, const QString& text);
+// Tells the operator that the screen or function `what` (its caption) does not exist in this version
+// yet, rather than leaving a button that does nothing.
+void tell_not_built(const QString& what);
+QString not_built_text(const QString& what);

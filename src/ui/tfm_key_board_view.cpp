@@ -57,6 +57,11 @@ TFM_KEY_BOARD_View::TFM_KEY_BOARD_View(TFM_KEY_BOARD& controller, QWidget* paren
         }
     }
     layout->addLayout(pad);
+    // Escape's twin for a terminal with no keyboard: the prompt's answer is then its initial value.
+    QPushButton* cancel = touch_button(QStringLiteral("Отмена"), this, 16);
+    cancel->setObjectName("btn_cancel");
+    connect(cancel, &QPushButton::clicked, &controller_, &TFM_KEY_BOARD::cancel);
+    layout->addWidget(cancel);
 
     connect(&controller, &TFM_KEY_BOARD::changed, this, &TFM_KEY_BOARD_View::render);
     connect(&controller, &TFM_KEY_BOARD::done, this, [this] { accept(); });

@@ -88,7 +88,19 @@ void TFM_VIRTUAL_BOARD::switch_language() {
     emit changed();
 }
 
+void TFM_VIRTUAL_BOARD::set_captions(const QString& accept, const QString& close) {
+    if (!accept.isEmpty()) {
+        accept_ = accept;
+    }
+    if (!close.isEmpty()) {
+        close_ = close;
+    }
+}
+
 void TFM_VIRTUAL_BOARD::accept() {
+    if (!finished_) {
+        accepted_ = true;
+    }
     finish(field_);
 }
 

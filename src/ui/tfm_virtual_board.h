@@ -43,7 +43,15 @@ public:
     void accept();
     void close();
 
+    // Captions of a dialog of its own in place of "Принять" and "Закрыть"; an empty one keeps the default.
+    void set_captions(const QString& accept, const QString& close);
+    // A password's field is shown masked.
+    void set_password(bool password) { password_ = password; }
+    bool password() const { return password_; }
+
     bool finished() const { return finished_; }
+    // True when the text was accepted ("Принять" or Enter), even an empty one.
+    bool accepted() const { return accepted_; }
     QString result() const { return result_; }
 
 signals:
@@ -61,6 +69,8 @@ private:
     board_language language_ = board_language::russian;
     bool shifted_ = false;
     QString field_;
+    bool password_ = false;
     bool finished_ = false;
+    bool accepted_ = false;
     QString result_;
 };

@@ -37,6 +37,9 @@ TFM_VIRTUAL_BOARD_View::TFM_VIRTUAL_BOARD_View(TFM_VIRTUAL_BOARD& controller, QW
     field_->setObjectName("edt_text");
     field_->setFont(touch_font(18));
     field_->setMinimumHeight(kTouchKeyHeight - 8);
+    if (controller.password()) {
+        field_->setEchoMode(QLineEdit::Password);
+    }
     connect(field_, &QLineEdit::textEdited, &controller, &TFM_VIRTUAL_BOARD::set_field);
     layout->addWidget(field_);
 

@@ -41,6 +41,16 @@ QString WidgetDialogs::ask_text(const QString& title) {
     return controller.result();
 }
 
+std::optional<QString> WidgetDialogs::edit_text(const text_request& request) {
+    TFM_VIRTUAL_BOARD controller(request.title, active_interface_dictionary());
+    controller.set_field(request.initial);
+    controller.set_password(request.password);
+    controller.set_captions(request.accept_caption, request.close_caption);
+    TFM_VIRTUAL_BOARD_View view(controller, dialog_parent());
+    view.exec();
+    return controller.accepted() ? std::optional<QString>(controller.result()) : std::nullopt;
+}
+
 std::optional<int> WidgetDialogs::choose_row(const row_choice_request& request) {
     TFM_MULTIPLE_CHOOSE_DISC_ITEM controller(request);
     TFM_MULTIPLE_CHOOSE_DISC_ITEM_View view(controller, dialog_parent());

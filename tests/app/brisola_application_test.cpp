@@ -26,4 +26,12 @@ TEST(BrisolaApplication, AnErrorInAHandlerIsLoggedAndTheLoopGoesOn) {
     EXPECT_TRUE(text.contains(": std::runtime_error исключение с сообщением \"сбой обработчика\" ")) << text.toStdString();
     qunsetenv("BRISOLA_DOCUMENTS_DIR");
 }
+
+// The main screen's version label shows the build's version, never "0.0.0.0".
+TEST(BrisolaApplication, ItsVersionIsTheBuildsInFourNumbers) {
+    const QString version = BrisolaApplication::file_version();
+    EXPECT_NE(version, "0.0.0.0");
+    EXPECT_EQ(version.split('.').size(), 4) << version.toStdString();
+    EXPECT_TRUE(version.startsWith(QCoreApplication::applicationVersion())) << version.toStdString();
+}
 }  // namespace

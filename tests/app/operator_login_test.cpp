@@ -365,8 +365,9 @@ TEST_P(OperatorLoginTest, TheRoleScreenSeesOtherConnectionsWritesAndCanWriteAfte
     OperatorLogin login(*base, state, config, screen);
     QString seen;
     QString write_error;
+    const DbConnection other = base->ConnectPrint();
     navigation_.while_open = [&] {
-        exec_on(base->db_connect_print(),
+        exec_on(other.db(),
                 "INSERT INTO d_changes (idautomated_point, closed, note) VALUES (?, 1, 'другое соединение')",
                 {state.idap.load()});
         QSqlQuery read(db());

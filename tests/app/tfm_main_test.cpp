@@ -298,6 +298,56 @@ TEST_F(MainScreenTest, ExitWaitsForARunningSynchronisation) {
     EXPECT_EQ(exit_password_asked, 0);
 }
 
+// The system's stop (shut-down, a service stop) ends the program as its exit does, exit password aside,
+// even while a synchronisation runs: the terminal then stops the thread before closing the database.
+TEST_F(MainScreenTest, SystemStopEndsCleanlyWithoutTheExitPassword) {
+    main_screen_services s = services();
+    int quits = 0;
+    s.quit = [&quits] { ++quits; };
+    TFM_MAIN screen(state, config, s);
+    write_setting("NotCorectTerminated", "1");
+    state.sync_running = true;
+    screen.end_by_system();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(exit_password_asked, 0);
+    EXPECT_EQ(read_setting("NotCorectTerminated"), "0");
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+}
+
+// A fresh terminal whose first synchronisation failed tries again soon, backing off, instead of waiting
+// the normal ten minutes without the outlet's data.
+TEST_F(MainScreenTest, AMissingOutletRetriesTheSynchronisationSoonAndBacksOff) {
+    TFM_MAIN screen(state, config, services());
+    state.outlet_data_missing = true;
+    QList<int> intervals;
+    for (int run = 0; run < 8; ++run) {
+        screen.sync_ended();
+        intervals << screen.Timer.interval();
+    }
+    EXPECT_EQ(intervals, (QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    state.outlet_data_missing = false;
+    screen.sync_ended();
+    EXPECT_EQ(screen.Timer.interval(), 600000);
+    state.outlet_data_missing = true;
+    screen.sync_ended();
+    EXPECT_EQ(screen.Timer.interval(), 1000) << "a later loss starts again from a second";
+}
+
+// The side menu's buttons of screens still to come open what the terminal gives them.
+TEST_F(MainScreenTest, SideMenuButtonsOpenTheirScreens) {
+    main_screen_services s = services();
+    QStringList opened;
+    s.open_time_tracking = [&opened] { opened << "УРВ"; };
+    s.open_cooked = [&opened] { opened << "Готовые блюда"; };
+    s.open_chat = [&opened] { opened << "Чат"; };
+    TFM_MAIN screen(state, config, s);
+    screen.press_urv();
+    screen.press_cooked();
+    screen.press_chat();
+    EXPECT_EQ(opened, (QStringList{"УРВ", "Готовые блюда", "Чат"}));
+    EXPECT_FALSE(screen.menu_open);
+}
+
 TEST_F(MainScreenTest, HelpPicturesAndTheHelpFile) {
     state.exe_dir = QDir::tempPath() + "/brisola-help-test";
     QDir().mkpath(state.exe_dir);

@@ -189,8 +189,8 @@ TEST_P(CashOrdersTest, ShiftPeriodText) {
     };
     const Case cases[] = {
         {"no shift", QVariant(), QVariant(), "--.--.--"},
-        {"open", 0, QVariant(), "ОТ: 2026-12-14 09:30:05 ДО: --:--:--"},
-        {"closed", 1, "2026-12-15 01:02:03", "ОТ: 2026-12-14 09:30:05 ДО: 2026-12-15 01:02:03"},
+        {"open", 0, QVariant(), "ОТ: 14.12.2026 09:30 ДО: --:--:--"},
+        {"closed", 1, "2026-12-15 01:02:03", "ОТ: 14.12.2026 09:30 ДО: 15.12.2026 01:02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,12 +211,12 @@ TEST_P(CashOrdersTest, ShiftOpenedByTheTerminalReadsAlikeOnBothEngines) {
     dialogs->answer(true, "Хотите открыть смену?");
     ASSERT_TRUE(open_change(*work));
     const QString text = get_shift_period_text(*base);
-    EXPECT_TRUE(QRegularExpression("^ОТ: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ДО: --:--:--$")
+    EXPECT_TRUE(QRegularExpression("^ОТ: \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d\\d:\\d\\d ДО: --:--:--$")
                     .match(text)
                     .hasMatch())
         << text.toStdString();
     if (!on_mariadb()) {  // MariaDB's NOW() is the server's time
-        EXPECT_EQ(text, "ОТ: 2024-03-05 09:07:02 ДО: --:--:--");
+        EXPECT_EQ(text, "ОТ: 5.3.2024 09:07 ДО: --:--:--");
     }
 }
 }  // namespace

@@ -117,6 +117,21 @@ TEST_P(ShiftTest, OpeningAgainstEachShiftState) {
     }
 }
 
+// A shift that cannot be read is neither open nor closed: no second shift is opened on a failed read.
+TEST_P(ShiftTest, AShiftThatCannotBeReadAsksToTryAgain) {
+    set_shift(0);
+    exec("ALTER TABLE d_changes RENAME TO d_changes_gone");
+    dialogs->forget();
+    EXPECT_EQ(base->get_change_status(), -1);
+    EXPECT_FALSE(open_change(*work));
+    EXPECT_FALSE(close());
+    exec("ALTER TABLE d_changes_gone RENAME TO d_changes");
+    EXPECT_EQ(dialogs->shown(),
+              (QStringList{"Повторите попытку открытия смены!", "Повторите попытку закрытия смены!"}));
+    EXPECT_EQ(count_rows("d_changes"), 2);
+    EXPECT_EQ(base->get_change_status(), 0);
+}
+
 TEST_P(ShiftTest, ClosingAgainstEachShiftState) {
     struct Case {
         const char* name;
@@ -272,7 +287,7 @@ TEST_P(ShiftTest, FailedTotalReportIsToldAfterTheShiftIsClosed) {
     dialogs->answer(true, "Хотите закрыть смену?");
     EXPECT_TRUE(close_change(*work, hooks));
     EXPECT_EQ(dialogs->shown(),
-              (QStringList{"Хотите закрыть смену?", "Не удалось распечатать \"Итоговый отчет\"!"}));
+              (QStringList{"Хотите закрыть смену?", "Не удалось распечатать \"Итоговый отчет\"!\r\nнет принтера"}));
     EXPECT_EQ(base->get_change_status(), 1);
 }
 }  // namespace

@@ -46,6 +46,23 @@ protected:
         header.sum_from_client = 500;
         return header;
     }
+    // The stored order as a text: its header's sums and state and its lines.
+    QString dump_order(int order_id) {
+        QSqlQuery stored = exec(
+            "SELECT idout, totalsum, closed, paymentid, sumfromclient FROM d_order WHERE id = ?", {order_id});
+        QStringList parts;
+        while (stored.next()) {
+            for (int column = 0; column < 5; ++column) {
+                parts << stored.value(column).toString();
+            }
+        }
+        QSqlQuery lines = exec("SELECT itemid, quantity, price, sum FROM t_order WHERE orderid = ? ORDER BY id",
+                               {order_id});
+        while (lines.next()) {
+            parts << lines.value(0).toString() + "x" + lines.value(1).toString() + "@" + lines.value(3).toString();
+        }
+        return parts.join("|");
+    }
     // closed|paymentid|emp_pay|dtclose set, of the stored order.
     QString stored_payment(int order_id) {
         QSqlQuery stored =
@@ -98,9 +115,9 @@ TEST_P(ClosingTest, ANewOrderIsSavedPaidSettledAndRegisteredOnce) {
 }
 
 // Each failure, on a new order of the sales screen and on a stored order paid elsewhere: nothing of the
-// payment stays, the header is as before (a new order, saved before the payment, stored unpaid once with
-// its id in the header), the operator read the failing step's words, and the same payment goes through
-// once the cause is gone, on the same order.
+// payment stays, the header is as before (a new order, saved before the payment, is removed again: no
+// unpaid order is left that nothing settles), the operator read the failing step's words, and the same
+// payment goes through once the cause is gone.
 TEST_P(ClosingTest, AFailedStepLeavesTheOrderUnpaidAndUnchangedAndPayingAgainWorks) {
     struct failure_case {
         const char* name;
@@ -149,25 +166,55 @@ TEST_P(ClosingTest, AFailedStepLeavesTheOrderUnpaidAndUnchangedAndPayingAgainWor
             EXPECT_EQ(failing.failed_step(), c.step);
             ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->shown().join("|").toStdString();
             EXPECT_TRUE(dialogs->shown()[0].startsWith(c.shown)) << dialogs->shown()[0].toStdString();
-            if (new_order) {
-                EXPECT_GT(header.id, 0) << "the saved order's id is lost";
-            } else {
-                EXPECT_EQ(header.id, before.id);
-            }
+            EXPECT_EQ(header.id, before.id);
+            EXPECT_FALSE(failing.order_saved());
             EXPECT_EQ(header.closed, 0);
             EXPECT_DOUBLE_EQ(header.sum_from_client, 500);
-            EXPECT_EQ(count_rows("d_order"), 1);
-            EXPECT_EQ(stored_payment(header.id), "0|0|0|open");
+            EXPECT_EQ(count_rows("d_order"), new_order ? 0 : 1);
+            EXPECT_EQ(count_rows("t_order"), new_order ? 0 : 2);
+            if (!new_order) {
+                EXPECT_EQ(stored_payment(header.id), "0|0|0|open");
+            }
             EXPECT_TRUE(registrar->journal().isEmpty());
-            EXPECT_FALSE(settlement.calls.contains("after commit " + QString::number(header.id)));
+            EXPECT_TRUE(settlement.calls.filter("after commit").isEmpty());
 
             c.mend_it();
-            const int stored_id = header.id;
             ASSERT_TRUE(closing().run(header, lines, steps)) << dialogs->shown().join("|").toStdString();
-            EXPECT_EQ(header.id, stored_id);
             EXPECT_EQ(count_rows("d_order"), 1);
+            EXPECT_EQ(count_rows("t_order"), 2);
             EXPECT_EQ(stored_payment(header.id), "1|" + QString::number(header.payment_id) + "|5|closed");
             EXPECT_EQ(registrar->journal().size(), 1);
+        }
+    }
+}
+
+// A parked order is paid as a new order, and its parked rows go with the payment: whatever stored order
+// shares the parked row's id (another terminal's, an earlier day's) is left alone.
+TEST_P(ClosingTest, AParkedOrderIsPaidAsANewOrderAndLeavesOtherOrdersAlone) {
+    const order_table_type lines = sale_lines();
+    order_header_struct other = cash_header(lines);
+    other.id = save(other, lines);
+    ASSERT_GT(other.id, 0);
+    exec("INSERT INTO d_order_temp (id, idout, employeeid) VALUES (?, 1, 5)", {other.id});
+    exec("INSERT INTO t_order_temp (orderid, itemid, quantity, price, sum) VALUES (?, 1, 1, 300, 300)", {other.id});
+    const QString other_before = dump_order(other.id);
+
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "registrar refuses" : "paid");
+        start_registrar(refused ? registrar_script().fail("CloseCheck", 107, "Нет чековой ленты", 1)
+                                : registrar_script());
+        dialogs->forget();
+        order_header_struct header = cash_header(lines);
+        closing_steps steps{true, true};
+        steps.parked_id = other.id;
+        EXPECT_EQ(closing().run(header, lines, steps), !refused);
+        EXPECT_EQ(dump_order(other.id), other_before) << "another order was changed";
+        EXPECT_EQ(count_rows("d_order_temp"), refused ? 1 : 0);
+        EXPECT_EQ(count_rows("t_order_temp"), refused ? 1 : 0);
+        EXPECT_EQ(count_rows("d_order"), refused ? 1 : 2);
+        if (!refused) {
+            EXPECT_NE(header.id, other.id);
+            EXPECT_EQ(stored_payment(header.id), "1|1|5|closed");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "app/key_bindings.h"
 #include "payment/payment_db_fixture.h"
 #include "payment/tfm_divide_pay.h"
 #include "payment/tfm_divide_pay_view.h"
@@ -52,6 +53,43 @@ TEST_P(PayViewsTest, ThePaymentWindowShowsItsCaptionsAndPassesClicksAndKeys) {
     EXPECT_TRUE(pay_form.result());
     EXPECT_DOUBLE_EQ(header.sum_from_client, 20.5);
     EXPECT_FALSE(view.isVisible());
+}
+
+// The window's keys follow the outlet's bindings ("pay_form"): Enter pays the amount typed, Insert pays
+// without change, and a key rebound in the table does what its row says; other keys type the amount.
+TEST_P(PayViewsTest, ThePaymentWindowsKeysFollowTheBindings) {
+    load_tables({"c_key_bindings"});
+    ensure_key_bindings(db());
+    exec("UPDATE c_key_bindings SET key_value = 'F6', key_system = '117' WHERE form = 'pay_form' AND "
+         "action = 'btn_cancelClick'");
+    struct key_case {
+        const char* name;
+        QString typed;
+        int key;
+        bool paid;
+        double from_client;
+    };
+    const key_case cases[] = {
+        {"Enter pays the amount typed", "20", Qt::Key_Return, true, 20},
+        {"Insert pays without change", "", Qt::Key_Insert, true, 12.5},
+        {"F6, rebound, cancels", "20", Qt::Key_F6, false, 0},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        order_header_struct header = new_header();
+        header.total_sum = 12.5;
+        TFM_PAY_FORM& pay_form = open_form(header);
+        TFM_PAY_FORM_View view(pay_form);
+        view.show();
+        type_keys(&view, c.typed);
+        EXPECT_EQ(view.findChild<QLineEdit*>("edt_result")->text(), c.typed);
+        press_key(&view, c.key);
+        EXPECT_TRUE(pay_form.finished());
+        EXPECT_EQ(pay_form.result(), c.paid);
+        if (c.paid) {
+            EXPECT_DOUBLE_EQ(header.sum_from_client, c.from_client);
+        }
+    }
 }
 
 TEST_P(PayViewsTest, TheMixedPaymentWindowShowsItsCaptionsAndPassesClicks) {

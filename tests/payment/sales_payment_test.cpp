@@ -143,8 +143,9 @@ TEST_P(SalesPaymentTest, APrintFailureIsReportedAndThePaymentStands) {
     EXPECT_EQ(screen->cur_modal_result, kSalesBillPrinted) << "a failed guest bill closes the screen";
 }
 
-// A cancelled window saves nothing; a payment that fails after the new order was saved leaves it stored,
-// unpaid, and the screen's order as it was but for the id it got, so paying again pays that order.
+// A cancelled window saves nothing; a payment refused before its receipt removes the order it saved, so
+// that no unpaid order is left behind that nothing settles (it would block closing the shift), and the
+// screen keeps its order as it was; paying again stores and pays it once.
 TEST_P(SalesPaymentTest, AFailedOrCancelledPaymentLeavesTheScreensOrderAsItWas) {
     start_registrar(registrar_script().fail("CloseCheck", 107, "Нет чековой ленты", 1));
     std::unique_ptr<TFM_SALES> screen = fast_food_screen();
@@ -157,23 +158,25 @@ TEST_P(SalesPaymentTest, AFailedOrCancelledPaymentLeavesTheScreensOrderAsItWas) 
     payment->pays = true;
     screen->btn_payClick();
     EXPECT_EQ(dialogs->shown(), QStringList{"Ошибка при печати на ФР: 107. Нет чековой ленты"});
-    EXPECT_EQ(count_rows("d_order"), 1);
+    EXPECT_EQ(count_rows("d_order"), 0);
+    EXPECT_EQ(count_rows("t_order"), 0);
     EXPECT_EQ(paid_orders(), 0);
     EXPECT_TRUE(registrar->journal().isEmpty());
     ASSERT_EQ(screen->order_table.size(), 1u);
-    const int stored_id = screen->order_header.id;
-    EXPECT_GT(stored_id, 0) << "the screen lost the saved order's id";
+    EXPECT_EQ(screen->order_header.id, before.id);
     EXPECT_EQ(screen->order_header.closed, 0);
     EXPECT_EQ(screen->order_header.payment_id, before.payment_id);
     EXPECT_DOUBLE_EQ(screen->order_header.sum_from_client, before.sum_from_client);
     EXPECT_FALSE(payment->display.join("\n").contains("Внесено:"));
 
-    // A line added before paying again is stored with the order, once, and the lines saved by the first
-    // attempt are not written a second time.
+    // A line added before paying again is stored with the order, once.
     add(*screen, 105, 50, 2);
     screen->btn_payClick();
     EXPECT_EQ(paid_orders(), 1);
     EXPECT_EQ(count_rows("d_order"), 1);
+    QSqlQuery stored = exec("SELECT id FROM d_order");
+    ASSERT_TRUE(stored.next());
+    const int stored_id = stored.value(0).toInt();
     QSqlQuery lines = exec("SELECT COUNT(*), SUM(quantity) FROM t_order WHERE orderid = ?", {stored_id});
     ASSERT_TRUE(lines.next());
     EXPECT_EQ(lines.value(0).toInt(), 2);

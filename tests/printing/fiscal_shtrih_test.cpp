@@ -76,6 +76,53 @@ TEST_F(ShtrihTest, MixedPaymentRegistersCashAndCardAndNamesTheOtherShare) {
     EXPECT_TRUE(entries[0].lines.contains("Сертификат=100"));
 }
 
+// Registrars that take whole units get a price and payment registers that add up, whatever kopecks the
+// shares carry: a mixed payment the payment window accepts is never refused as short.
+TEST_F(ShtrihTest, MixedSharesWithKopecksAddUpToThePriceOnEveryWholeUnitRegistrar) {
+    struct share_case {
+        const char* name;
+        double total, cash, card, other;
+        double price, summ1, summ2;
+    };
+    const share_case cases[] = {
+        {"halves of kopecks", 1700.60, 850.30, 850.30, 0, 1701, 850, 851},
+        {"both round down", 1700.40, 850.20, 850.20, 0, 1700, 850, 850},
+        {"cash rounds up", 1000.70, 500.60, 500.10, 0, 1001, 501, 500},
+        {"with another type", 600.90, 300.45, 200.25, 100.20, 501, 300, 201},
+        {"no card share", 100.50, 60.25, 0, 40.25, 60, 60, 0},
+    };
+    for (const int kind : {0, 1}) {
+        for (const share_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " on Shtrih" : " on the serial port"));
+            QFile::remove(dir.filePath("journal.jsonl"));
+            receipt = mixed_receipt();
+            receipt.total = c.total;
+            receipt.clear_sum = c.total;
+            receipt.received = c.total;
+            receipt.shares = {{1, "Наличные", c.cash}, {2, "Карта", c.card}};
+            if (c.other > 0) {
+                receipt.shares.append({7, "Сертификат", c.other});
+            }
+            start(kind);
+            ASSERT_EQ(registrar->print_fiscal_check(41, "sale"), "ok") << dialogs->shown().join("|").toStdString();
+            const QList<registrar_journal_entry> entries = journal();
+            ASSERT_EQ(entries.size(), 1);
+            EXPECT_EQ(entries[0].total, c.price);
+            double paid = 0;
+            for (const auto& payment : entries[0].payments) {
+                paid += payment.second;
+            }
+            EXPECT_EQ(paid, c.summ1 + c.summ2);
+            EXPECT_EQ(paid, c.price);
+            if (kind == 0) {
+                EXPECT_TRUE(device().core().trace().contains("Summ1=" + QString::number(c.summ1)));
+                EXPECT_TRUE(device().core().trace().contains("Summ2=" + QString::number(c.summ2)));
+            }
+            dialogs->forget();
+        }
+    }
+}
+
 // A return pays back the total; a purchase pays what was handed over.
 TEST_F(ShtrihTest, ReturnAndBuyUseTheirOwnRegistration) {
     struct row {
@@ -314,5 +361,28 @@ TEST_F(ShtrihTest, ZReportOfAShiftThatTheDeviceClosedMeanwhileCountsAsDone) {
                  .after("GetShortECRStatus", "ECRMode", 3, 1));
     EXPECT_EQ(registrar->z_Report(), "ok");
     EXPECT_TRUE(diag_has("Смена уже закрыта: 97. Смена закрыта, операция невозможна"));
+}
+
+// A device keeps its day, its takings and its 24 hours across restarts of the terminal, on every kind.
+TEST_F(ShtrihTest, ARestartedTerminalFindsTheRegistrarsDayAsItWas) {
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(dir.filePath("journal.jsonl"));
+        start(kind);
+        ASSERT_EQ(registrar->print_fiscal_check(41, "sale"), "ok");
+        ASSERT_EQ(registrar->registrar_report(true), "ok");
+        clock->advance_secs(60);
+        ASSERT_EQ(registrar->print_fiscal_check(42, "sale"), "ok");
+
+        start(kind);  // the terminal restarted: a new driver on the same device
+        EXPECT_EQ(registrar->registrar_report(false), "ok");
+        clock->advance_secs(25 * 60 * 60);
+        dialogs->forget();
+        EXPECT_NE(registrar->print_fiscal_check(43, "sale"), "ok") << "the day is over 24 hours old";
+        const QList<registrar_journal_entry> entries = journal();
+        ASSERT_EQ(entries.size(), 4);
+        EXPECT_EQ(entries[3].kind, "X");
+        EXPECT_EQ(entries[3].total, 500) << "the takings of the day before the restart";
+    }
 }
 }  // namespace

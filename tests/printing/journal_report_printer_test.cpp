@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,5 +66,37 @@ TEST(journal_report_printer, NoInstalledListMeansEveryPrinterExistsAndABrokenJou
     const auto prints = journal_report_printer::read(path, &error);
     EXPECT_EQ(prints.size(), 1);
     EXPECT_TRUE(error.contains("line 2")) << error.toStdString();
+}
+
+// The demo outlet keeps a PDF of every document; printer names come from the back office, so a name
+// never leads the file out of its folder.
+TEST(journal_report_printer, KeepsAPdfOfEveryPrintInsideItsFolder) {
+    template_folder templates;
+    templates.write_body("ticket", "<p>Борщ × 2</p>");
+    auto ticket = templates.report("ticket");
+    ASSERT_TRUE(ticket);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("printed");
+    journal_report_printer printers(dir.filePath("printed.jsonl"), {}, {"broken"});
+    printers.keep_pdf_copies(folder);
+
+    for (const char* printer : {"kitchen", "kitchen", "../../outside"}) {
+        QString error;
+        EXPECT_TRUE(printers.print(*ticket, printer, &error)) << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(printers.print(*ticket, "broken", &error));
+
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
+    EXPECT_TRUE(files[0].endsWith("-001_kitchen_ticket.pdf")) << files[0].toStdString();
+    EXPECT_TRUE(files[1].endsWith("-002_kitchen_ticket.pdf")) << files[1].toStdString();
+    EXPECT_TRUE(files[2].endsWith("-003_______outside_ticket.pdf")) << files[2].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // the journal alone
+    for (const QString& file : files) {
+        QFile pdf(folder + "/" + file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-") << file.toStdString();
+    }
 }
 }  // namespace

@@ -61,9 +61,11 @@ protected:
         work = std::make_unique<TDM_WORK_BASE>(*base, state);
         work->set_config(&config);
         server = std::make_unique<TPrintThread>(*base, *print, *work);
+        print_connection = base->ConnectPrint();
     }
     void TearDown() override {
         server.reset();
+        print_connection.reset();
         work.reset();
         print.reset();
         DbTest::TearDown();
@@ -86,6 +88,8 @@ protected:
     std::unique_ptr<TDM_PRINT> print;
     std::unique_ptr<TDM_WORK_BASE> work;
     std::unique_ptr<TPrintThread> server;
+    // A pass run by the test uses a connection of its own, as the server's thread does.
+    DbConnection print_connection;
 };
 BRISOLA_ON_ENGINES(PrintThreadTest);
 
@@ -94,7 +98,7 @@ TEST_P(PrintThreadTest, PrintsKitchenTicketsGuestAndPaidBillsAndEmptiesTheQueue)
     request(2);
     request(3);
 
-    EXPECT_EQ(server->run_once(base->db_connect_print()), 3);
+    EXPECT_EQ(server->run_once(print_connection.db()), 3);
 
     EXPECT_TRUE(queued_statuses().isEmpty());
     EXPECT_TRUE(printed_on("Kitchen").contains("Борщ")) << printed_on("Kitchen").toStdString();
@@ -113,7 +117,7 @@ TEST_P(PrintThreadTest, PrintsKitchenTicketsGuestAndPaidBillsAndEmptiesTheQueue)
 
     // The next pass finds nothing to do and prints nothing again.
     const qsizetype printed = paper.printed().size();
-    EXPECT_EQ(server->run_once(base->db_connect_print()), 0);
+    EXPECT_EQ(server->run_once(print_connection.db()), 0);
     EXPECT_EQ(paper.printed().size(), printed);
 }
 
@@ -137,12 +141,12 @@ TEST_P(PrintThreadTest, AFailedPrintKeepsItsRequestForTheNextPass) {
             request(status);
         }
         dialogs->forget();
-        server->run_once(base->db_connect_print());
+        server->run_once(print_connection.db());
         EXPECT_EQ(queued_statuses(), c.left);
     }
     // Once the printers are back the requests left are printed.
     paper.set_installed({"Kitchen", "Bar", "Счета", "Чеки"});
-    EXPECT_EQ(server->run_once(base->db_connect_print()), 2);
+    EXPECT_EQ(server->run_once(print_connection.db()), 2);
     EXPECT_TRUE(queued_statuses().isEmpty());
 }
 
@@ -158,7 +162,7 @@ TEST_P(PrintThreadTest, ARefusedPrintedMarkPrintsNoBillAndKeepsTheRequest) {
     }
     request(2);
 
-    EXPECT_EQ(server->run_once(base->db_connect_print()), 0);
+    EXPECT_EQ(server->run_once(print_connection.db()), 0);
 
     EXPECT_TRUE(paper.texts("Счета").isEmpty());
     EXPECT_EQ(queued_statuses(), QList<int>{2});
@@ -185,5 +189,24 @@ TEST_P(PrintThreadTest, TheThreadServesTheQueueOnItsOwnConnectionAndStopsOnReque
     ASSERT_EQ(dialogs->shown().size(), 1);
     EXPECT_TRUE(dialogs->shown().at(0).startsWith("Печать счета на оплату! "))
         << dialogs->shown().at(0).toStdString();
+}
+
+// The server's thread writes its action-log lines (kitchen tickets, paid bills) on its own log
+// connection: none is dropped for coming from another thread.
+TEST_P(PrintThreadTest, ItsActionLogLinesAreKept) {
+    ASSERT_TRUE(base->connectToLogsDb());
+    request(1);
+    request(3);
+    server->set_interval(60 * 60 * 1000);
+    server->start();
+    server->stop();
+    EXPECT_TRUE(queued_statuses().isEmpty());
+    QSqlQuery logged(base->dbLogs());
+    ASSERT_TRUE(logged.exec("SELECT DISTINCT type FROM z_logs ORDER BY type"));
+    QList<int> types;
+    while (logged.next()) {
+        types << logged.value(0).toInt();
+    }
+    EXPECT_EQ(types, (QList<int>{9, 12}));
 }
 }  // namespace

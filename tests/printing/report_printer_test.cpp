@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "printing/gui/cups_report_printer.h"
@@ -60,10 +61,21 @@ TEST(recording_report_printer, FailsLikeAMissingOrBrokenPrinterWithoutPrinting) 
 TEST(cups_report_printer, AnUnknownPrinterIsAnErrorNotADialog) {
     template_folder folder;
     cups_report_printer printer;
-    for (const char* name : {"Brisola test printer that does not exist", ""}) {
+    struct name_case {
+        const char* name;
+        const char* error;
+    };
+    const name_case cases[] = {
+        {"Brisola test printer that does not exist",
+         "Принтер \"Brisola test printer that does not exist\" не найден в системе"},
+        // No name asks for the system's default printer; this system has none.
+        {"", "Принтер не выбран в настройках, а принтера по умолчанию в системе нет"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.name);
         QString error;
-        EXPECT_FALSE(printer.print(*ticket(folder, "7"), name, &error));
-        EXPECT_EQ(error, QString("Принтер \"%1\" не найден в системе").arg(name));
+        EXPECT_FALSE(printer.print(*ticket(folder, "7"), c.name, &error));
+        EXPECT_EQ(error, c.error);
     }
 }
 
@@ -79,5 +91,19 @@ TEST(report_preview, PaintsTheReportOnThePreviewsPrinter) {
     QFile pdf(dir.filePath("preview.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+// A touch terminal may have no window manager: the preview closes by its own button.
+TEST(report_preview, ClosesByItsOwnButton) {
+    template_folder folder;
+    auto report = ticket(folder, "7");
+    std::unique_ptr<QPrintPreviewDialog> dialog(make_report_preview(*report, nullptr));
+    dialog->show();
+    auto* close = dialog->findChild<QPushButton*>("btn_close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "Закрыть");
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_FALSE(dialog->isVisible());
 }
 }  // namespace

@@ -124,7 +124,7 @@ protected:
         EXPECT_TRUE(data) << error.toStdString();
         return data.value_or(total_report_data{});
     }
-    static QString open_period() { return "ОТ: 2026-12-14 09:00:00 ДО: --:--:--"; }
+    static QString open_period() { return "ОТ: 14.12.2026 09:00 ДО: --:--:--"; }
 
     ap_config_struct config;
     recording_report_printer paper;

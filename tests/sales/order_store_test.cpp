@@ -189,6 +189,11 @@ TEST_P(OrderStoreTest, VisibleNumbersCountPerShiftAndTable) {
     exec("INSERT INTO d_changes (id, idautomated_point, closed) VALUES (11, 1, 0)");
     EXPECT_EQ(work->get_id_out_by_id(save(new_header(), {line(101, 1, 10)})), "1")
         << "a new shift starts again";
+
+    // A number that cannot be read is none, never "1" again.
+    exec("ALTER TABLE d_order RENAME TO d_order_gone");
+    EXPECT_EQ(work->get_id_out(), "");
+    exec("ALTER TABLE d_order_gone RENAME TO d_order");
 }
 
 TEST_P(OrderStoreTest, OpenOrderOfTheCurrentShiftIsNoticed) {

@@ -600,6 +600,36 @@ TEST_P(SalesScreenFlowTest, ScannedBarcodeAddsTheItemThroughTheMenu) {
     EXPECT_TRUE(dialogs->was_shown("\"123\" - товар НЕ найден!"));
 }
 
+// The order's note opens on the keyboard with its text; a cleared note is a change, a closed keyboard
+// none.
+TEST_P(SalesScreenFlowTest, TheOrderNoteCanBeEditedClearedAndLeftAsItWas) {
+    std::unique_ptr<TFM_SALES> screen = open_screen(4);
+    struct note_case {
+        const char* name;
+        std::optional<QString> typed;
+        QString note;
+        bool modified;
+    };
+    const note_case cases[] = {
+        {"written", QString("к 12:00"), "к 12:00", true},
+        {"closed", std::nullopt, "к 12:00", false},
+        {"cleared", QString(""), "", true},
+    };
+    for (const note_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->was_modyfied_h = false;
+        const QString before = screen->order_header.note;
+        dialogs->answer_edit(c.typed, "Комментарий к счету");
+        screen->btn_order_noteClick();
+        ASSERT_FALSE(dialogs->text_requests().empty());
+        EXPECT_EQ(dialogs->text_requests().back().initial, before);
+        EXPECT_EQ(dialogs->text_requests().back().accept_caption, "Добавить");
+        EXPECT_EQ(dialogs->text_requests().back().close_caption, "Отмена");
+        EXPECT_EQ(screen->order_header.note, c.note);
+        EXPECT_EQ(screen->was_modyfied_h, c.modified);
+    }
+}
+
 TEST_P(SalesScreenFlowTest, UnpaidOrderStaysOnTheScreen) {
     ports.pays = false;
     config.displ_b = 1;

@@ -25,6 +25,7 @@ ScriptedDialogs::~ScriptedDialogs() {
     fail_on_leftovers(answers_, "question");
     fail_on_leftovers(keypad_answers_, "keypad");
     fail_on_leftovers(text_answers_, "text keyboard");
+    fail_on_leftovers(edit_answers_, "text edit");
     fail_on_leftovers(row_answers_, "row choice");
 }
 
@@ -40,6 +41,10 @@ void ScriptedDialogs::answer_text(const QString& text, const QString& expected) 
     text_answers_.push_back({text, expected});
 }
 
+void ScriptedDialogs::answer_edit(std::optional<QString> text, const QString& expected) {
+    edit_answers_.push_back({std::move(text), expected});
+}
+
 void ScriptedDialogs::answer_row(std::optional<int> row, const QString& expected) {
     row_answers_.push_back({row, expected});
 }
@@ -49,6 +54,7 @@ void ScriptedDialogs::forget() {
     requests_.clear();
     keypad_requests_.clear();
     row_requests_.clear();
+    text_requests_.clear();
     popups_.clear();
 }
 
@@ -87,6 +93,16 @@ QString ScriptedDialogs::ask_keypad(const keypad_request& request) {
 QString ScriptedDialogs::ask_text(const QString& title) {
     shown_.append(title);
     return take(text_answers_, "text keyboard", title).value_or(QString());
+}
+
+std::optional<QString> ScriptedDialogs::edit_text(const text_request& request) {
+    if (edit_answers_.empty()) {
+        return DialogService::edit_text(request);
+    }
+    shown_.append(request.title);
+    text_requests_.push_back(request);
+    const std::optional<std::optional<QString>> edited = take(edit_answers_, "text edit", request.title);
+    return edited ? *edited : std::nullopt;
 }
 
 std::optional<int> ScriptedDialogs::choose_row(const row_choice_request& request) {

@@ -20,7 +20,7 @@ TEST(TFM_KEY_BOARD_View, NumberModeFiltersTheKeyboardAndThePad) {
     QStringList keys = visible_captions(&view);
     keys.sort();
     QStringList expected{"0", "1", "2", "3", "4", "5", "6",   "7",          "8",
-                         "9", ".", "/", "-", "+", "C", "Вес", "Подтвердить"};
+                         "9", ".", "/", "-", "+", "C", "Вес", "Подтвердить", "Отмена"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     for (const QString key : {"/", "-", "+"}) {
@@ -72,5 +72,17 @@ TEST(TFM_KEY_BOARD_View, ConfirmKeyAndClosingTheWindow) {
     type_keys(&closed_view, "8");
     closed_view.close();
     EXPECT_EQ(closed.result(), "3");
+}
+
+// A touch terminal has no Escape key: "Отмена" answers the prompt's initial value.
+TEST(TFM_KEY_BOARD_View, CancelButtonAnswersTheInitialValue) {
+    TFM_KEY_BOARD controller({"3", false, "Введите количество", false}, [] { return QString("0"); });
+    TFM_KEY_BOARD_View view(controller);
+    view.show();
+    type_keys(&view, "8");
+    button_with(&view, "Отмена")->click();
+    EXPECT_TRUE(controller.finished());
+    EXPECT_EQ(controller.result(), "3");
+    EXPECT_FALSE(view.isVisible());
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -72,5 +73,18 @@ TEST(TFM_MESSAGE_View, ALongErrorGrowsTheBoxInsteadOfCuttingTheText) {
     const auto* text = view.findChild<QLabel*>("lbl_text");
     EXPECT_GT(view.height(), 300);
     EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line of the text is shown";
+}
+
+// Without a window manager the box shows its own title and border.
+TEST(TFM_MESSAGE_View, ShowsItsTitleInsideAFrameOfItsOwn) {
+    TFM_MESSAGE controller({"Смена не открыта!"}, nullptr);
+    TFM_MESSAGE_View view(controller);
+    view.show();
+    EXPECT_TRUE(view.windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_NE(view.findChild<QLabel*>("lbl_caption"), nullptr);
+    EXPECT_EQ(view.findChild<QLabel*>("lbl_caption")->text(), view.windowTitle());
+    EXPECT_FALSE(view.windowTitle().isEmpty());
+    ASSERT_NE(view.findChild<QFrame*>("frm_message"), nullptr);
+    EXPECT_TRUE(view.findChild<QFrame*>("frm_message")->styleSheet().contains("border"));
 }
 }  // namespace

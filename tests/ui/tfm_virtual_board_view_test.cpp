@@ -56,4 +56,38 @@ TEST(TFM_VIRTUAL_BOARD_View, CloseAndEscapeGiveAnEmptyText) {
         EXPECT_FALSE(view.isVisible());
     }
 }
+
+// Editing a text: the keyboard starts from it, a password stays masked, and only "Закрыть" tells
+// "cancelled" from an accepted empty text.
+TEST(TFM_VIRTUAL_BOARD_View, EditsAGivenTextAndTellsAnEmptyTextFromClosing) {
+    struct edit_case {
+        const char* name;
+        bool password;
+        bool close;
+        bool accepted;
+        QString result;
+    };
+    const edit_case cases[] = {
+        {"cleared and accepted", false, false, true, ""},
+        {"closed", false, true, false, ""},
+        {"password cleared and accepted", true, false, true, ""},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFM_VIRTUAL_BOARD controller("Примечание", nullptr);
+        controller.set_field("без лука");
+        controller.set_password(c.password);
+        TFM_VIRTUAL_BOARD_View view(controller);
+        view.show();
+        auto* field = view.findChild<QLineEdit*>("edt_text");
+        EXPECT_EQ(field->text(), "без лука");
+        EXPECT_EQ(field->echoMode(), c.password ? QLineEdit::Password : QLineEdit::Normal);
+        for (int i = 0; i < 8; ++i) {
+            button_with(&view, TFM_VIRTUAL_BOARD::kBackspaceKey)->click();
+        }
+        button_with(&view, c.close ? "Закрыть" : "Принять")->click();
+        EXPECT_EQ(controller.accepted(), c.accepted);
+        EXPECT_EQ(controller.result(), c.result);
+    }
+}
 }  // namespace

@@ -59,6 +59,7 @@
 #include "sales/tfm_sales.h"
 #include "sales/tfm_sales_ports.h"
 #include "sales/tfm_sales_view.h"
+#include "ui/dialogs.h"
 #include "ui/tfm_logo.h"
 #include "ui/tfm_logo_view.h"
 #include "ui/touch_style_view.h"
@@ -115,7 +116,20 @@ public:
     }
     void show_on_display(const QString& up, const QString& down) override { show_on_customer_display(up, down); }
 
+    // The screens of modules still to come say so.
+    bool choose_client(TFM_SALES&) override { return not_built("Клиент"); }
+    bool choose_materials(TFM_SALES&, int) override { return not_built("Материалы"); }
+    void show_gifts(TFM_SALES&) override { not_built("Подарки"); }
+    void open_journal(TFM_SALES&) override { not_built("Журнал"); }
+    void open_chat(TFM_SALES&) override { not_built("Чат"); }
+    bool send_request(TFM_SALES&) override { return not_built("Заявка"); }
+
 private:
+    static bool not_built(const QString& what) {
+        tell_not_built(what);
+        return false;
+    }
+
     TDM_HTTP& http_;
 };
 
@@ -171,6 +185,8 @@ public:
         return QStringLiteral("ok");
     }
     void show_on_display(const QString& up, const QString& down) override { show_on_customer_display(up, down); }
+    void other_reports() override { tell_not_built("Другие отчеты"); }
+    void open_chat() override { tell_not_built("Чат"); }
     void check_cloud() override { l_.http->check_internet_connection(); }
     void main_timer_once() override {
         if (l_.main_timer) {
@@ -182,11 +198,17 @@ private:
     links l_;
 };
 
-// The options window's screens of later modules keep their defaults; "Возврат" synchronises first.
+// The options window: "Возврат" synchronises first; the screens of later modules say they are to come.
 class TerminalOptionsPorts : public more_options_ports {
 public:
     explicit TerminalOptionsPorts(std::function<void()> sync_now) : sync_now_(std::move(sync_now)) {}
     void run_sync_now() override { sync_now_(); }
+    void open_return() override { tell_not_built("Возврат"); }
+    void split_order(int) override { tell_not_built("Разбить счет"); }
+    void move_items(int) override { tell_not_built("Перенос блюд"); }
+    void stop_list() override { tell_not_built("Стоп лист"); }
+    void object_design() override { tell_not_built("Дизайнер столов"); }
+    void print_labels() override { tell_not_built("Печать этикеток"); }
 
 private:
     std::function<void()> sync_now_;
@@ -277,9 +299,9 @@ Terminal::Terminal(app_state& state, options opts)
     services.connect_wizard = [](TFM_CONNECT& wizard) { return run_connect_dialog(wizard); };
     services.sign_in = options_.sign_in ? options_.sign_in : [this] {
         parts& p = *parts_;
-        const auto dialog = options_.login_dialog
-                                ? options_.login_dialog
-                                : std::function<bool()>([&p] { return run_login_dialog(p.cloud); });
+        const auto dialog = options_.login_dialog ? options_.login_dialog : std::function<bool()>([this, &p] {
+            return run_login_dialog(p.cloud, nullptr, [this](QWidget* parent) { open_support(parent); });
+        });
         return workplace_sign_in(p.cloud, true, &p.logo, dialog);
     };
     services.check_password = [this](const QString& code) {
@@ -291,15 +313,13 @@ Terminal::Terminal(app_state& state, options opts)
         parts_->http.logout();
         parts_->http.forget_stored_cookies();
     };
-    services.ask_exit_password = [] { return get_pwd_result("pwdexit", "\"Выход\""); };
+    // A terminal that never got its outlet's data has no exit password to ask for.
+    services.ask_exit_password = [this] {
+        return state_.outlet_data_missing || get_pwd_result("pwdexit", "\"Выход\"");
+    };
     services.quit = options_.quit;
     services.start_sync = [this] { parts_->sync->start(); };
-    services.open_support = [this] {
-        TFM_SUPPORT_MAIN support(state_.exe_dir,
-                                 [](const QString& path) { return QProcess::startDetached(path, {}); });
-        TFM_SUPPORT_MAIN_View view(support, parts_->view.get());
-        view.exec();
-    };
+    services.open_support = [this] { open_support(parts_->view.get()); };
     services.open_help_file = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
@@ -310,6 +330,10 @@ Terminal::Terminal(app_state& state, options opts)
                    : QStringList{id.partner_name, id.partner_contact1, id.partner_contact2};
     };
     services.apply_low_graphics = [](bool low) { set_low_graphics(low); };
+    services.open_settings = [] { tell_not_built("Настройки"); };
+    services.open_time_tracking = [] { tell_not_built("УРВ"); };
+    services.open_cooked = [] { tell_not_built("Готовые блюда"); };
+    services.open_chat = [] { tell_not_built("Чат"); };
     services.shutdown_system = [] { QProcess::startDetached("systemctl", {"poweroff"}); };
     p.main_screen = std::make_unique<TFM_MAIN>(state_, current_ap_config(), services);
     p.operator_login = std::make_unique<OperatorLogin>(p.base, state_, current_ap_config(), *p.main_screen);
@@ -346,6 +370,13 @@ Terminal::Terminal(app_state& state, options opts)
     for (const int role : {2, 5}) {
         p.role_screens.register_role_screen(role, [this, role] {
             run_cash_screen(parts_->work_base, role == 2, parts_->view.get());
+            return QStringLiteral("closed");
+        });
+    }
+    // The roles whose screens are still to come say so when chosen.
+    for (const int role : {3, 7, 8, 11, 12, 14, 18}) {
+        p.role_screens.register_role_screen(role, [role] {
+            tell_not_built(interface_caption(role));
             return QStringLiteral("closed");
         });
     }
@@ -404,6 +435,12 @@ void Terminal::stop() {
     p.base.tmr_update_w_session.stop();
     p.base.tmr_upd_emp.stop();
     p.base.disconnectDB();
+}
+
+void Terminal::open_support(QWidget* parent) {
+    TFM_SUPPORT_MAIN support(state_.exe_dir, [](const QString& path) { return QProcess::startDetached(path, {}); });
+    TFM_SUPPORT_MAIN_View view(support, parent);
+    view.exec();
 }
 
 void Terminal::start_printing() {

@@ -14,6 +14,7 @@ class TDM_WORK_BASE;
 class TFM_LOGO;
 class TFM_MAIN;
 class TFM_MAIN_View;
+class QWidget;
 class WidgetDialogs;
 class fiscal_registrar;
 struct app_state;
@@ -66,6 +67,8 @@ private:
     void start_fiscal();
     // The shift reports and the report dispatcher of the cash screen.
     void start_reports();
+    // The support screen over `parent`.
+    void open_support(QWidget* parent);
 
     struct parts;
     app_state& state_;

@@ -19,5 +19,11 @@ bool cups_report_printer::print(const report_document& report, const QString& pr
         *error = missing_printer_text(printer_name);
         return false;
     }
-    return report.paint(&printer, error);
+    if (!report.paint(&printer, error)) {
+        if (error != nullptr) {
+            *error = QString("Принтер \"%1\": %2").arg(printer_name, *error);
+        }
+        return false;
+    }
+    return true;
 }

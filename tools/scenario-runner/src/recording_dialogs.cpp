@@ -39,6 +39,11 @@ QString RecordingDialogs::ask_text(const QString& title) {
     return shown_.ask_text(title);
 }
 
+std::optional<QString> RecordingDialogs::edit_text(const text_request& request) {
+    link_.send({{"dialog", QJsonObject{{"kind", "keyboard"}, {"text", request.title}}}});
+    return shown_.edit_text(request);
+}
+
 std::optional<int> RecordingDialogs::choose_row(const row_choice_request& request) {
     QJsonArray rows;
     for (const QStringList& row : request.rows) {

@@ -18,6 +18,7 @@ public:
     bool show_message(const message_request& request) override;
     QString ask_keypad(const keypad_request& request) override;
     QString ask_text(const QString& title) override;
+    std::optional<QString> edit_text(const text_request& request) override;
     std::optional<int> choose_row(const row_choice_request& request) override;
     void show_popup(const QString& title, const QString& text) override;
 

@@ -1,6 +1,7 @@
 #include "scenario_run.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -470,7 +471,7 @@ QString ScenarioRun::perform(const scenario_step& step, const QStringList& words
     if (name == "clock") {
         return set_clock(args.at(0));
     }
-    if (name == "printers" || name.startsWith("printer ") || name == "registrar") {
+    if (name == "printers" || name.startsWith("printer ") || name.startsWith("registrar")) {
         return set_printers(name, args);
     }
     if (name == "start") {
@@ -719,6 +720,18 @@ QString ScenarioRun::set_printers(const QString& what, const QStringList& args) 
     if (what == "registrar") {
         return settings_value(terminal, "registrar_simulator_journal", true,
                               terminal.folder() + "/receipts.jsonl");
+    }
+    if (what == "registrar script") {
+        // The simulator's script: its rules one a line, "\n" in the step's text.
+        const QString path = terminal.folder() + "/registrar.script";
+        QDir().mkpath(terminal.folder());
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) || script.write(args.at(0).toUtf8()) < 0) {
+            return "cannot write the registrar's script " + path;
+        }
+        script.close();
+        return settings_value(terminal, "registrar_simulator_journal", true, terminal.folder() + "/receipts.jsonl") +
+               settings_value(terminal, "registrar_simulator_script", true, path);
     }
     QString error =
         settings_value(terminal, "printer_simulator_journal", true, terminal.folder() + "/printed.jsonl");

@@ -4,14 +4,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -382,6 +385,32 @@ QWidget* front_window(QWidget* main_window) {
         }
     }
     return front;
+}
+
+QString screenshot(QWidget* main_window, const QString& name, const QString& folder) {
+    if (folder.isEmpty() || main_window == nullptr) {
+        return {};
+    }
+    QImage screen = main_window->grab().toImage();
+    QPainter painter(&screen);
+    const QPoint origin = main_window->geometry().topLeft();
+    // The other windows over it, the modal one last.
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != main_window && window != modal && window->isVisible()) {
+            painter.drawPixmap(window->geometry().topLeft() - origin, window->grab());
+        }
+    }
+    if (modal != nullptr && modal != main_window) {
+        painter.drawPixmap(modal->geometry().topLeft() - origin, modal->grab());
+    }
+    painter.end();
+    QString file_name = name;
+    file_name.replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
+    if (!QDir().mkpath(folder) || !screen.save(folder + "/" + file_name + ".png")) {
+        return "cannot save the screenshot " + file_name + ".png in " + folder;
+    }
+    return {};
 }
 
 QString describe(QWidget* window) {

@@ -30,6 +30,10 @@ QString keypad(QWidget* window, const QString& text);
 // The open text keyboard: the text typed into its field, then "Принять"; "close" presses "Закрыть".
 QString keyboard(QWidget* window, const QString& text);
 
+// The screen as the operator sees it (the main window with the windows over it) saved as NAME.png in
+// `folder`; nothing without a folder.
+QString screenshot(QWidget* main_window, const QString& name, const QString& folder);
+
 // `words` are the step's words after "expect" (for instance {"text", "lbl_outlet", "..."}).
 QString expect(QWidget* window, const QStringList& words);
 

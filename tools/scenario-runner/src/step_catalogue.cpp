@@ -23,6 +23,7 @@ const step_kind kinds[] = {
     {"printers", 1, -1, runner, "printers NAME..."},
     {"printer fail", 1, 1, runner, "printer fail NAME"},
     {"printer missing", 1, 1, runner, "printer missing NAME"},
+    {"registrar script", 1, 1, runner, "registrar script RULES"},
     {"registrar", 0, 0, runner, "registrar"},
     // The simulated cloud.
     {"cloud delay", 1, 2, runner, "cloud delay [PATH] MILLISECONDS"},
@@ -49,6 +50,7 @@ const step_kind kinds[] = {
     {"tick", 1, 1, terminal, "tick TIMER"},
     {"wait sync", 0, 1, terminal, "wait sync [SECONDS]"},
     {"wait", 1, 1, terminal, "wait SECONDS (3, 2.5, 500ms)"},
+    {"screenshot", 1, 1, terminal, "screenshot NAME"},
     // What is expected: the runner's journals and the databases.
     {"expect setting", 2, 2, runner, "expect setting NAME VALUE"},
     {"expect running", 0, 0, runner, "expect running"},

@@ -31,15 +31,6 @@ namespace {
 // The name the program's instance lock goes by.
 const QString kProgramName = QStringLiteral("brisola_win");
 
-QString file_version() {
-    const QStringList parts = QCoreApplication::applicationVersion().split('.');
-    QStringList four;
-    for (int i = 0; i < 4; ++i) {
-        four << QString::number(i < parts.size() ? parts[i].toUInt() : 0u);
-    }
-    return four.join('.');
-}
-
 }  // namespace
 
 TerminalHost::TerminalHost(RunnerLink& link, ScenarioClock& clock, QObject* parent)
@@ -164,6 +155,9 @@ QString TerminalHost::perform(const QStringList& words, in_flight& step) {
     }
     if (name == "expect") {
         return screen_steps::expect(window, words.mid(1));
+    }
+    if (name == "screenshot") {
+        return screen_steps::screenshot(terminal_ != nullptr ? &terminal_->view() : nullptr, arg, qEnvironmentVariable("BRISOLA_SCENARIO_SHOTS"));
     }
     return "the terminal does not know the step \"" + name + "\"";
 }
@@ -292,7 +286,7 @@ int run_terminal_process(int& argc, char** argv, const QString& clock) {
     }
 
     set_format_settings();
-    state.file_version = file_version();
+    state.file_version = BrisolaApplication::file_version();
 
     RecordingDialogs dialogs(link);
     Terminal::options options;
