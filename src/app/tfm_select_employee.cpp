@@ -27,9 +27,11 @@ bool TFM_SELECT_EMPLOYEE::load() {
             marks << "?";
             values << role;
         }
+        // A role is named by its code (s_interfaces.value), as the code pad reads it; rollid is the
+        // role's row in s_interfaces.
         sql += QString(
-                   " AND EXISTS (SELECT 1 FROM t_employee_interface ei WHERE ei.employeeid = e.id "
-                   "AND ei.rollid IN (%1))")
+                   " AND EXISTS (SELECT 1 FROM t_employee_interface ei JOIN s_interfaces si ON si.id = ei.rollid "
+                   "WHERE ei.employeeid = e.id AND si.value IN (%1))")
                    .arg(marks.join(", "));
     }
     sql += " ORDER BY e.name, e.id";

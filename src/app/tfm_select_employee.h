@@ -11,7 +11,8 @@
 class TDM_BASE;
 
 // The employee picker: "БЕЗ СОТРУДНИКА" first, then the system users who may work at this workplace,
-// optionally only those with one of the given roles (t_employee_interface.rollid).
+// optionally only those with one of the given roles (their codes, s_interfaces.value of the
+// employee's t_employee_interface rows).
 class TFM_SELECT_EMPLOYEE : public QObject {
     Q_OBJECT
 public:

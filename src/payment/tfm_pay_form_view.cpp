@@ -40,6 +40,8 @@ TFM_PAY_FORM_View::TFM_PAY_FORM_View(TFM_PAY_FORM& controller, QWidget* parent)
     types_->setObjectName("cmb_types");
     types_->setFont(touch_font(16));
     types_->setMinimumHeight(48);
+    // Types are chosen by touch: keys typed on a keyboard belong to the amount, not to the list.
+    types_->setFocusPolicy(Qt::NoFocus);
     if (controller.types().isEmpty()) {
         types_->addItem(QStringLiteral("ОШИБКА"));
     }

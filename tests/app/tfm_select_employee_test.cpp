@@ -12,7 +12,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        load_tables({"s_employee", "t_employee_workplace", "t_employee_interface", "c_key_bindings"});
+        load_tables({"s_employee", "t_employee_workplace", "t_employee_interface", "s_interfaces", "c_key_bindings"});
+        // Roles are rows of s_interfaces whose ids are not their codes, as the back office sends them.
+        for (const int code : {2, 6, 7, 8, 9}) {
+            exec("INSERT INTO s_interfaces (id, value, name) VALUES (?, ?, ?)", {200 + code, code, "роль"});
+        }
         state.wpid = 10;
         const struct {
             int id;
@@ -35,7 +39,7 @@ protected:
                 exec("INSERT INTO t_employee_workplace (employeeid, wpid) VALUES (?, ?)", {e.id, wp});
             }
             for (const int role : e.roles) {
-                exec("INSERT INTO t_employee_interface (employeeid, rollid) VALUES (?, ?)", {e.id, role});
+                exec("INSERT INTO t_employee_interface (employeeid, rollid) VALUES (?, ?)", {e.id, 200 + role});
             }
         }
     }

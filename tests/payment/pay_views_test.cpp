@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,21 @@ TEST_P(PayViewsTest, ThePaymentWindowsKeysFollowTheBindings) {
             EXPECT_DOUBLE_EQ(header.sum_from_client, c.from_client);
         }
     }
+}
+
+// Keys typed on a keyboard reach the amount wherever the window put its focus, not the types' list.
+TEST_P(PayViewsTest, KeysTypedOnAKeyboardReachTheAmount) {
+    order_header_struct header = new_header();
+    header.total_sum = 12.5;
+    TFM_PAY_FORM& pay_form = open_form(header);
+    TFM_PAY_FORM_View view(pay_form);
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    QWidget* focused = view.focusWidget() != nullptr ? view.focusWidget() : &view;
+    type_keys(focused, "15");
+    EXPECT_EQ(view.findChild<QLineEdit*>("edt_result")->text(), "15");
+    EXPECT_EQ(view.findChild<QComboBox*>("cmb_types")->currentText(), "Наличные");
 }
 
 TEST_P(PayViewsTest, TheMixedPaymentWindowShowsItsCaptionsAndPassesClicks) {

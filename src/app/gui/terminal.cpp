@@ -27,6 +27,7 @@
 #include "cloud/tdm_http.h"
 #include "cloud/tdm_sync_upload.h"
 #include "data/app_state.h"
+#include "hall/object_pickers.h"
 #include "data/diag_log.h"
 #include "data/outlet_config.h"
 #include "data/outlet_devices.h"
@@ -108,8 +109,18 @@ private:
 // global catalogue and the customer display. The rest keeps the defaults until its module arrives.
 class TerminalSalesPorts : public sales_payment_ports {
 public:
-    TerminalSalesPorts(TDM_HTTP& http, fiscal_check_fn fiscal)
-        : sales_payment_ports(widget_sales_pay_window(http), std::move(fiscal)), http_(http) {}
+    TerminalSalesPorts(TDM_HTTP& http, TDM_WORK_BASE& work, fiscal_check_fn fiscal)
+        : sales_payment_ports(widget_sales_pay_window(http), std::move(fiscal)), http_(http), work_(work) {}
+
+    // The employee picker limited to the roles; "БЕЗ СОТРУДНИКА" answers 0.
+    std::optional<int> choose_employee(const QList<int>& roles) override {
+        const auto chosen = choose_employee_row(work_.base(), work_.state(), roles);
+        return chosen ? std::optional<int>(chosen->id) : std::nullopt;
+    }
+    // The object list; the hall plan chooses on its own once it exists.
+    std::optional<int> choose_table(bool) override {
+        return select_object(work_.base().dbConnect(), work_.state().idap.load());
+    }
 
     bool offer_global_catalogue(TFM_SALES& sales, const QString& barcode) override {
         return run_global_catalogue(sales.work(), http_, barcode);
@@ -131,6 +142,7 @@ private:
     }
 
     TDM_HTTP& http_;
+    TDM_WORK_BASE& work_;
 };
 
 // What the cash screen asks of the terminal: the payment window, the receipt, the sales screen, the
@@ -270,7 +282,7 @@ Terminal::Terminal(app_state& state, options opts)
     }
     install_outlet_devices(p.devices);
     // The registrar is made once the outlet's settings are loaded, before any payment can start.
-    p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http, [this](int order_id, const QString& operation) {
+    p.sales_ports = std::make_unique<TerminalSalesPorts>(p.http, p.work_base, [this](int order_id, const QString& operation) {
         return parts_->fiscal ? fiscal().print_fiscal_check(order_id, operation)
                               : QStringLiteral("Фискальный регистратор не готов к работе");
     });

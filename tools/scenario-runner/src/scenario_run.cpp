@@ -735,6 +735,12 @@ QString ScenarioRun::set_printers(const QString& what, const QStringList& args) 
     }
     QString error =
         settings_value(terminal, "printer_simulator_journal", true, terminal.folder() + "/printed.jsonl");
+    // Where screenshots are kept, what was printed is kept too, as PDF files to look at.
+    const QString shots = qEnvironmentVariable("BRISOLA_SCENARIO_SHOTS");
+    if (!shots.isEmpty()) {
+        error += settings_value(terminal, "printer_simulator_pdf_folder", true,
+                                QString("%1/terminal%2-printed").arg(shots).arg(current_));
+    }
     const auto names = [&](const QString& setting) {
         return settings_value(terminal, setting, false, {}).split(',', Qt::SkipEmptyParts);
     };
