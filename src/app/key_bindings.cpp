@@ -104,7 +104,7 @@ QString run_key_binding(QSqlDatabase db, const QString& form, int key_code, cons
         }
         action = query.value(0).toString();
     } catch (const std::exception& error) {
-        diag_log("Ошибка при вызове процедуры \"" + action + "\" (внешний вызов)...\r\n" +
+        diag_log("Ошибка при нажатии клавиши с кодом \"" + QString::number(key_code) + "\"...\r\n" +
                  QString::fromStdString(error.what()));
         return action;
     }

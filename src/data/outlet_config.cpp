@@ -1,5 +1,6 @@
 #include "data/outlet_config.h"
 
+#include <QMutex>
 #include <QVariant>
 #include <utility>
 
@@ -303,8 +304,32 @@ ap_config_struct& current_ap_config() {
     return config;
 }
 
+namespace {
+// Held while a configuration is replaced or copied: the print server copies it from its own thread.
+QMutex& config_mutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QString read_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& config);
+}  // namespace
+
 QString load_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& config) {
-    config = ap_config_struct{};
+    // Read into a fresh record and swapped in at once: a copy taken meanwhile is never half reloaded.
+    ap_config_struct fresh;
+    const QString error = read_outlet_config(db, state, fresh);
+    QMutexLocker lock(&config_mutex());
+    config = fresh;
+    return error;
+}
+
+ap_config_struct outlet_config_copy(const ap_config_struct& config) {
+    QMutexLocker lock(&config_mutex());
+    return config;
+}
+
+namespace {
+QString read_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& config) {
     set_format_settings();
     config.sync_owner = is_sync_owner(db, state);
 
@@ -333,3 +358,4 @@ QString load_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& 
     state.outlet_data_missing = false;
     return QString();
 }
+}  // namespace

@@ -139,3 +139,6 @@ ap_config_struct& current_ap_config();
 // the devices the outlet uses. Returns the error text, empty on success. A database that was never
 // synchronised gives "Данные отсутствуют." and sets state.outlet_data_missing.
 QString load_outlet_config(QSqlDatabase db, app_state& state, ap_config_struct& config);
+// A copy of a configuration that load_outlet_config may replace meanwhile on the interface thread:
+// another thread (the print server) works on a copy taken this way.
+ap_config_struct outlet_config_copy(const ap_config_struct& config);

@@ -488,7 +488,11 @@ bool TDM_BASE::ping() {
 
 void TDM_BASE::tmr_check_connTimer() {
     tmr_check_conn.stop();
-    state_.base_type = read_setting("base_type");
+    // Other threads read the engine's name: it is written only when the setting really changed.
+    const QString base_type = read_setting("base_type");
+    if (base_type != state_.base_type) {
+        state_.base_type = base_type;
+    }
     const QString user = read_setting("base_user_name");
     const QString password = read_setting("base_user_pass");
     const QString name = read_setting("base_name");

@@ -32,6 +32,9 @@ void TPrintThread::run() {
     const thread_action_log action_log(logs.name());
     try {
         do {
+            if (before_pass_) {
+                before_pass_();
+            }
             run_once(connection.db());
         } while (pause());
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <QWaitCondition>
+#include <functional>
 
 class TDM_BASE;
 class TDM_PRINT;
@@ -26,6 +27,9 @@ public:
 
     // The pause between passes.
     void set_interval(int ms) { interval_ms_ = ms; }
+    // Runs on the thread before each pass (set before start): the server takes a fresh copy of what the
+    // interface thread may change meanwhile, such as the outlet's configuration.
+    void set_before_pass(std::function<void()> step) { before_pass_ = std::move(step); }
 
     // One pass over the queue on `connection`: every row is printed by its status and the rows done
     // are deleted in one statement. Returns the number of rows deleted, -1 when the queue could not
@@ -50,6 +54,7 @@ private:
     TDM_PRINT& print_;
     TDM_WORK_BASE& work_;
     int interval_ms_ = default_interval_ms;
+    std::function<void()> before_pass_;
     QMutex mutex_;
     QWaitCondition wake_;
     bool stopping_ = false;

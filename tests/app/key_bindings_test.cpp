@@ -72,6 +72,14 @@ TEST_P(KeyBindingsTest, AnActionThatFailsIsLoggedAndTheKeyEnds) {
     EXPECT_EQ(run_key_binding(db(), "sales_form", 13, sales), "btn_payClick");
     EXPECT_EQ(DiagList::instance().lines().last().section(") ", 1),
               "Ошибка при вызове процедуры \"btn_payClick\" (внутренний вызов)...\r\nнет заказа");
+
+    // A key whose binding cannot be looked up names the key.
+    exec("ALTER TABLE c_key_bindings RENAME TO c_key_bindings_gone");
+    EXPECT_EQ(run_key_binding(db(), "sales_form", 13, sales), "");
+    exec("ALTER TABLE c_key_bindings_gone RENAME TO c_key_bindings");
+    EXPECT_TRUE(DiagList::instance().lines().last().section(") ", 1).startsWith(
+        "Ошибка при нажатии клавиши с кодом \"13\"...\r\n"))
+        << DiagList::instance().lines().last().toStdString();
 }
 
 TEST_P(KeyBindingsTest, ReassigningAKey) {

@@ -249,6 +249,8 @@ struct Terminal::parts {
     std::unique_ptr<printer_catalog> printers;
     std::unique_ptr<TDM_PRINT> print;
     std::unique_ptr<TerminalFollowUps> followups;
+    std::unique_ptr<ap_config_struct> print_server_config;
+    std::unique_ptr<TDM_PRINT> print_server_print;
     std::unique_ptr<TPrintThread> print_server;
     // Fiscal registrars: the drivers are made while the outlet's configuration loads.
     std::shared_ptr<registrar_devices> devices;
@@ -481,7 +483,15 @@ void Terminal::start_printing() {
     start_reports();
 
     if (read_setting("print_serv_android") == "1" && !state_.outlet_data_missing) {
-        p.print_server = std::make_unique<TPrintThread>(p.base, *p.print, p.work_base);
+        // The server prints with a printing module of its own over a copy of the outlet's configuration,
+        // taken before each pass: the interface thread reloads the configuration after every
+        // synchronisation.
+        p.print_server_config = std::make_unique<ap_config_struct>(outlet_config_copy(current_ap_config()));
+        p.print_server_print = std::make_unique<TDM_PRINT>(p.base, state_, *p.print_server_config, env);
+        p.print_server_print->print_order_on_ATOL = p.print->print_order_on_ATOL;
+        p.print_server = std::make_unique<TPrintThread>(p.base, *p.print_server_print, p.work_base);
+        ap_config_struct* copy = p.print_server_config.get();
+        p.print_server->set_before_pass([copy] { *copy = outlet_config_copy(current_ap_config()); });
         p.print_server->start();
     }
 }
