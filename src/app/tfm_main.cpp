@@ -477,6 +477,11 @@ void TFM_MAIN::show_last_sync(const QString& text) {
 }
 
 void TFM_MAIN::sync_ended() {
+    // A fresh terminal gets its key-binding table from its first synchronisation: the defaults go in
+    // then, not only at the next start.
+    if (services_.base != nullptr && !state_.outlet_data_missing) {
+        ensure_key_bindings(services_.base->dbConnect());
+    }
     // Without its outlet's data a terminal cannot work: it tries again soon, waiting twice as long after
     // each failure up to a minute, and keeps the normal schedule once the data came.
     if (state_.outlet_data_missing) {

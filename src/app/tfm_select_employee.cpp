@@ -86,6 +86,19 @@ std::optional<TFM_SELECT_EMPLOYEE::employee_row> choose_employee_row(TDM_BASE& b
         request.rows.append(QStringList{row.name});
     }
     request.accept_caption = QStringLiteral("Выбрать");
+    // Keys run the picker's "employee_form" bindings and go no further.
+    QSqlDatabase db = base.dbConnect();
+    request.on_key = [db](int key) {
+        row_choice_key outcome = row_choice_key::taken;
+        const QString action =
+            run_key_binding(db, "employee_form", virtual_key_code(key),
+                            {{"btn_select_employeeClick", [&outcome] { outcome = row_choice_key::accept; }},
+                             {"btn_closeClick", [&outcome] { outcome = row_choice_key::cancel; }}});
+        // Arrows still move through the list when no binding takes them.
+        const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                           key == Qt::Key_PageDown;
+        return action.isEmpty() && moves ? row_choice_key::pass : outcome;
+    };
     const std::optional<int> chosen = choose_row(request);
     if (!chosen || *chosen < 0 || *chosen >= picker.rows().size()) {
         return std::nullopt;

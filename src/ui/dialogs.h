@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The shared prompts every screen uses. They forward to the installed dialog service: the real
@@ -35,6 +36,14 @@ struct text_request {
     QString close_caption = QString();
 };
 
+// What a key pressed in a row choice did, as the caller's key handler answers.
+enum class row_choice_key {
+    pass,    // the choice handles the key itself (Enter accepts, Escape cancels, arrows move)
+    accept,  // the selected row is the answer
+    cancel,  // the choice closes without one
+    taken,   // the handler used the key; it goes no further
+};
+
 // A result set shown in a grid of one to three titled columns; the answer is the chosen row.
 struct row_choice_request {
     QString caption = QString();
@@ -43,6 +52,8 @@ struct row_choice_request {
     QString accept_caption = QStringLiteral("Принять");
     QString cancel_caption = QStringLiteral("Отмена");
     int current = 0;  // the row selected when the choice opens
+    // Sees every key (its Qt code) before the choice does: a picker runs its screen's key bindings.
+    std::function<row_choice_key(int key)> on_key = {};
 };
 
 class DialogService {

@@ -42,6 +42,25 @@ void TFM_MULTIPLE_CHOOSE_DISC_ITEM::select(int row) {
     emit selection_changed(row);
 }
 
+bool TFM_MULTIPLE_CHOOSE_DISC_ITEM::key_pressed(int key) {
+    if (!request_.on_key) {
+        return false;
+    }
+    switch (request_.on_key(key)) {
+        case row_choice_key::pass:
+            return false;
+        case row_choice_key::accept:
+            accept();
+            return true;
+        case row_choice_key::cancel:
+            cancel();
+            return true;
+        case row_choice_key::taken:
+            return true;
+    }
+    return false;
+}
+
 void TFM_MULTIPLE_CHOOSE_DISC_ITEM::accept() {
     finish(selected_);
 }

@@ -37,6 +37,8 @@ public:
     void select(int row);
     void accept();
     void cancel();
+    // A key the caller's handler sees first; true when it was dealt with (chosen, closed or taken).
+    bool key_pressed(int key);
 
     bool finished() const { return finished_; }
     std::optional<int> result() const { return result_; }

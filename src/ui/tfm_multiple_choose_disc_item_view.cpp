@@ -26,6 +26,7 @@ TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::TFM_MULTIPLE_CHOOSE_DISC_ITEM_View(
 
     grid_ = new QTableView(this);
     grid_->setObjectName("grid_rows");
+    grid_->installEventFilter(this);
     grid_->setModel(&controller.model());
     grid_->setFont(touch_font(14));
     grid_->horizontalHeader()->setFont(touch_font(12, true));
@@ -63,10 +64,21 @@ TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::TFM_MULTIPLE_CHOOSE_DISC_ITEM_View(
 }
 
 void TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::keyPressEvent(QKeyEvent* event) {
+    if (controller_.key_pressed(event->key())) {
+        return;
+    }
     if (!dialog_key(
             event, [this] { controller_.accept(); }, [this] { controller_.cancel(); })) {
         QDialog::keyPressEvent(event);
     }
+}
+
+bool TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress &&
+        controller_.key_pressed(static_cast<QKeyEvent*>(event)->key())) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFM_MULTIPLE_CHOOSE_DISC_ITEM_View::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The caller's key handler sees the keys before the grid does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 
 #include "support/qt_printers.h"
@@ -42,6 +44,51 @@ TEST(TFM_MULTIPLE_CHOOSE_DISC_ITEM_View, CallerCaptionsAndKeys) {
         press_key(&view, key);
         EXPECT_TRUE(controller.finished());
         EXPECT_EQ(controller.result(), key == Qt::Key_Return ? std::optional<int>(1) : std::nullopt);
+    }
+}
+
+// A caller's key handler (a picker's key bindings) sees every key first, the grid's included.
+TEST(TFM_MULTIPLE_CHOOSE_DISC_ITEM_View, TheCallersKeyHandlerComesFirst) {
+    struct key_case {
+        const char* name;
+        int key;
+        bool finished;
+        std::optional<int> result;
+        int current;
+    };
+    const key_case cases[] = {
+        {"bound to choosing", Qt::Key_F6, true, 1, 1},
+        {"bound to closing", Qt::Key_F7, true, std::nullopt, 1},
+        {"taken and discarded", Qt::Key_Return, false, std::nullopt, 1},
+        {"left to the grid", Qt::Key_Down, false, std::nullopt, 2},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row_choice_request request = orders();
+        request.on_key = [](int key) {
+            switch (key) {
+                case Qt::Key_F6:
+                    return row_choice_key::accept;
+                case Qt::Key_F7:
+                    return row_choice_key::cancel;
+                case Qt::Key_Down:
+                    return row_choice_key::pass;
+                default:
+                    return row_choice_key::taken;
+            }
+        };
+        TFM_MULTIPLE_CHOOSE_DISC_ITEM controller(request);
+        TFM_MULTIPLE_CHOOSE_DISC_ITEM_View view(controller);
+        view.show();
+        auto* grid = view.findChild<QTableView*>("grid_rows");
+        grid->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        EXPECT_EQ(controller.finished(), c.finished);
+        EXPECT_EQ(controller.result(), c.result);
+        if (!c.finished) {
+            EXPECT_EQ(grid->currentIndex().row(), c.current);
+        }
     }
 }
 }  // namespace
