@@ -82,26 +82,28 @@ QWidget* front_window() {
     return QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
                                                         : QApplication::activeWindow();
 }
-// Saving an order asks the printing module for its bills and tickets on the main connection. The
-// printing module shows and logs its own failures, so the saving code gets "ok" and adds no second
-// message; the order stays saved and the document can be printed again. The other follow-ups belong
-// to modules that do not exist yet and answer "ok".
+// Saving or paying an order asks the printing module for its bills and tickets on the main connection.
+// The printing module shows the device's reason; a failure then also reaches the saving or payment
+// code, which tells that the order is saved and logs it, and the document can be printed again. The
+// other follow-ups belong to modules that do not exist yet and answer "ok".
 class TerminalFollowUps : public OrderFollowUps {
 public:
     explicit TerminalFollowUps(TDM_PRINT& print) : print_(print) {}
     QString print_sub_ord(int order_id, const QString& kind) override {
-        print_.print_sub_ord(order_id, print_.base().dbConnect(), kind);
-        return QStringLiteral("ok");
+        return outcome(print_.print_sub_ord(order_id, print_.base().dbConnect(), kind));
     }
     QString print_order(int order_id) override {
-        print_.print_order(order_id, print_.base().dbConnect(), print_.config().print_note_in_order);
-        return QStringLiteral("ok");
+        return outcome(print_.print_order(order_id, print_.base().dbConnect(), print_.config().print_note_in_order));
     }
     QString set_table_status(int) override { return "ok"; }
     QString clear_tariff_session_end(int) override { return "ok"; }
     QString set_request_status(int, int) override { return "ok"; }
 
 private:
+    static QString outcome(bool printed) {
+        return printed ? QStringLiteral("ok") : QStringLiteral("Документ не напечатан");
+    }
+
     TDM_PRINT& print_;
 };
 
