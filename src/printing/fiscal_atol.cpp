@@ -2,6 +2,7 @@
 
 #include "data/clock.h"
 #include "data/diag_log.h"
+#include "printing/device_lock.h"
 #include "printing/fiscal_lines.h"
 #include "printing/fiscal_money.h"
 #include "printing/fiscal_texts.h"
@@ -14,6 +15,7 @@
 using namespace fiscal_texts;
 
 QString fiscal_registrar::printOnFR_ATOL(const fiscal_receipt& receipt, const QString& operation) {
+    const device_lock lock(device_mutex_);
     // Refused before the device is touched: the registrar takes one payment type a receipt.
     if (receipt.payment == fiscal_payment_class::mixed) {
         return kMixedOnAtol;
@@ -124,6 +126,7 @@ QVariant fiscal_registrar::atol_amount(double amount) const {
 }
 
 QString fiscal_registrar::getFR_ATOLstatus() {
+    const device_lock lock(device_mutex_);
     driver_object* object = devices_.atol();
     if (object == nullptr) {
         return kConnectFailed + kNoDriver;
@@ -169,10 +172,12 @@ bool fiscal_registrar::atol_money(bool cash_in, double amount) {
 }
 
 QString fiscal_registrar::x_Report_atol() {
+    const device_lock lock(device_mutex_);
     return atol_report(false);
 }
 
 QString fiscal_registrar::z_Report_atol() {
+    const device_lock lock(device_mutex_);
     return atol_report(true);
 }
 
@@ -211,10 +216,12 @@ QString fiscal_registrar::atol_report(bool z_report) {
 }
 
 QString fiscal_registrar::print_order_on_ATOL(const QStringList& lines) {
+    const device_lock lock(device_mutex_);
     return print_on_atol(lines);
 }
 
 QString fiscal_registrar::print_bill_on_ATOL(const bill_text& bill) {
+    const device_lock lock(device_mutex_);
     const auto number = [&](const QString& key) { return bill.header.value(key).toDouble(); };
     fiscal_receipt receipt;
     receipt.outlet_name = bill.header.value("rest_name");
@@ -242,6 +249,7 @@ QString fiscal_registrar::print_bill_on_ATOL(const bill_text& bill) {
 }
 
 QString fiscal_registrar::print_sub_ord_on_ATOL(const QStringList& lines) {
+    const device_lock lock(device_mutex_);
     return print_on_atol(lines + QStringList{registrar_footer_line(settings_.web_address)});
 }
 

@@ -3,6 +3,7 @@
 #include "data/clock.h"
 #include "data/diag_log.h"
 #include "data/local_log.h"
+#include "printing/device_lock.h"
 #include "printing/fiscal_lines.h"
 #include "printing/fiscal_texts.h"
 #include "printing/registrar_devices.h"
@@ -13,6 +14,7 @@
 using namespace fiscal_texts;
 
 QString fiscal_registrar::printOnFR_PORT(const fiscal_receipt& receipt, const QString& operation) {
+    const device_lock lock(device_mutex_);
     if (operation == "buy") {
         return "Операция покупки не поддерживается ФР ПОРТ";
     }
@@ -113,6 +115,7 @@ QString fiscal_registrar::port_plain_check(fr_port_device& device, const fiscal_
 }
 
 QString fiscal_registrar::getFR_PORTstatus() {
+    const device_lock lock(device_mutex_);
     QString error;
     fr_port_device* device = devices_.ensure_port(&error);
     if (device == nullptr) {
@@ -142,10 +145,12 @@ QString fiscal_registrar::getFR_PORTstatus() {
 }
 
 QString fiscal_registrar::x_Report_port() {
+    const device_lock lock(device_mutex_);
     return port_report(false);
 }
 
 QString fiscal_registrar::z_Report_port() {
+    const device_lock lock(device_mutex_);
     return port_report(true);
 }
 

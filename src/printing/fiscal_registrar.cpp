@@ -5,6 +5,7 @@
 #include "data/outlet_config.h"
 #include "data/settings_store.h"
 #include "payment/fiscal_exemption.h"
+#include "printing/device_lock.h"
 #include "printing/fiscal_texts.h"
 #include "ui/dialogs.h"
 
@@ -38,7 +39,13 @@ fiscal_registrar::fiscal_registrar(registrar_devices& devices, fiscal_settings s
       receipts_(std::move(receipts)),
       money_text_(std::move(money_text)) {}
 
+void fiscal_registrar::set_settings(fiscal_settings settings) {
+    const device_lock lock(device_mutex_);
+    settings_ = std::move(settings);
+}
+
 QString fiscal_registrar::print_fiscal_check(int order_id, const QString& operation) {
+    const device_lock lock(device_mutex_);
     if (!settings_.use_FR || skip_fiscal_check()) {
         return "ok";
     }
@@ -71,6 +78,7 @@ QString fiscal_registrar::print_fiscal_check(int order_id, const QString& operat
 }
 
 bool fiscal_registrar::FR_money(const QString& kind, double amount) {
+    const device_lock lock(device_mutex_);
     const bool cash_in = kind == "in";
     switch (settings_.which_fr_use) {
         case -1:
@@ -93,6 +101,7 @@ bool fiscal_registrar::FR_money(const QString& kind, double amount) {
 }
 
 QString fiscal_registrar::registrar_report(bool z_report) {
+    const device_lock lock(device_mutex_);
     switch (settings_.which_fr_use) {
         case -1:
             return kNoRegistrarSelected;

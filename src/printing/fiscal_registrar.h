@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRecursiveMutex>
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -86,7 +88,7 @@ public:
     const fiscal_settings& settings() const { return settings_; }
     // The outlet's configuration is loaded after the registrar is made and again after each
     // synchronisation: its owner hands the current settings over before an operation.
-    void set_settings(fiscal_settings settings) { settings_ = std::move(settings); }
+    void set_settings(fiscal_settings settings);
 
     // operation "sale", "return" or "buy". "ok" without any device call when fiscal receipts are off
     // or the payment window exempted the payment (skip_fiscal_check).
@@ -137,4 +139,6 @@ private:
     std::map<int, fiscal_check_handler> check_handlers_;
     std::map<int, fiscal_report_handler> report_handlers_;
     std::map<int, fiscal_money_handler> money_handlers_;
+    // Held by every public operation (device_lock): one thread at a time uses the device and its settings.
+    QRecursiveMutex device_mutex_;
 };

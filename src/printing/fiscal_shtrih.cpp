@@ -2,6 +2,7 @@
 
 #include "data/clock.h"
 #include "data/diag_log.h"
+#include "printing/device_lock.h"
 #include "printing/fiscal_lines.h"
 #include "printing/fiscal_money.h"
 #include "printing/fiscal_texts.h"
@@ -13,6 +14,7 @@
 using namespace fiscal_texts;
 
 QString fiscal_registrar::printOnFRShtrih(const fiscal_receipt& receipt, const QString& operation) {
+    const device_lock lock(device_mutex_);
     QString status = getFRstatus();
     if (status == kCheckOk) {
         status = "ok";
@@ -126,6 +128,7 @@ QString fiscal_registrar::shtrih_plain_check(shtrih_driver& device, const fiscal
 }
 
 QString fiscal_registrar::getFRstatus() {
+    const device_lock lock(device_mutex_);
     driver_object* object = devices_.shtrih();
     if (object == nullptr) {
         return kConnectFailed + kNoDriver;
@@ -209,6 +212,7 @@ bool fiscal_registrar::shtrih_money(bool cash_in, double amount) {
 }
 
 QString fiscal_registrar::x_Report() {
+    const device_lock lock(device_mutex_);
     const QString status = getFRstatus();
     if (!is_ready(status)) {
         return status;
@@ -234,6 +238,7 @@ QString fiscal_registrar::x_Report() {
 }
 
 QString fiscal_registrar::z_Report() {
+    const device_lock lock(device_mutex_);
     const QString status = getFRstatus();
     const bool shift_over = status.contains("24");
     if (status != kCheckOk && !shift_over) {

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "printing/fiscal_fixture.h"
 #include "printing/registrar_atol.h"
 
@@ -219,5 +221,38 @@ TEST_F(AtolTest, TextPrintingEnablesTheDeviceOnlyForThePrint) {
 
     device().set_paper(false);
     EXPECT_EQ(registrar->print_order_on_ATOL({"Счет №: 15"}), "-3. Нет бумаги");
+}
+
+// The print server prints kitchen tickets on the registrar from its own thread while the interface
+// thread takes reports and refreshes the settings: one at a time, so no ticket is cut in two.
+TEST_F(AtolTest, TicketsFromAnotherThreadAndReportsDoNotInterleave) {
+    settings.web_address = "brisola.example";
+    start(2);
+    ASSERT_EQ(devices->create_printer_driver(), QString());
+    constexpr int kTickets = 40;
+    std::thread server([this] {
+        for (int i = 0; i < kTickets; ++i) {
+            const QString n = QString::number(i);
+            registrar->print_sub_ord_on_ATOL({"Билет " + n + " начало", "Билет " + n + " конец"});
+        }
+    });
+    for (int i = 0; i < kTickets; ++i) {
+        registrar->set_settings(settings);
+        registrar->x_Report_atol();
+    }
+    server.join();
+    const QStringList trace = device().core().trace();
+    int tickets = 0;
+    for (int at = 0; at < trace.size(); ++at) {
+        if (!trace[at].endsWith(" начало")) {
+            continue;
+        }
+        ++tickets;
+        const QString end = QString(trace[at]).replace(" начало", " конец");
+        ASSERT_LT(at + 2, trace.size());
+        EXPECT_EQ(trace[at + 1], "PrintString()");
+        EXPECT_EQ(trace[at + 2], end) << "another call came between the lines of one ticket";
+    }
+    EXPECT_EQ(tickets, kTickets);
 }
 }  // namespace
