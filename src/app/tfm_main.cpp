@@ -232,6 +232,13 @@ void TFM_MAIN::choose_role(int interface_code) {
     }
 }
 
+void TFM_MAIN::touched_beside_role_panel() {
+    if (role_panel_visible) {
+        hide_role_panel();
+        show_code_pad();
+    }
+}
+
 bool TFM_MAIN::role_panel_key(int key) {
     if (!role_panel_visible) {
         return false;

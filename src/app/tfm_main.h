@@ -68,6 +68,8 @@ public:
     // While the role panel is shown, a digit 1-9 opens the role at that position and Escape goes back
     // to the code pad. True when the key was taken.
     bool role_panel_key(int key);
+    // A touch beside the role panel closes it, as Escape does.
+    void touched_beside_role_panel();
 
     // Side menu.
     void toggle_menu();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -271,6 +272,13 @@ void TFM_MAIN_View::showEvent(QShowEvent* event) {
 void TFM_MAIN_View::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     controller_.screen_visible = false;
+}
+
+void TFM_MAIN_View::mousePressEvent(QMouseEvent* event) {
+    if (div_interface_btn_->isVisible() && !div_interface_btn_->geometry().contains(event->pos())) {
+        controller_.touched_beside_role_panel();
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TFM_MAIN_View::changeEvent(QEvent* event) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -59,6 +61,29 @@ TEST_F(MainViewTest, MainScreenShowsItsControlsAndForwardsThePad) {
     view.findChild<QPushButton*>("btn_key_13")->click();
     EXPECT_EQ(submitted, QStringList{"12"});
     EXPECT_EQ(view.findChild<QLineEdit*>("edt_code")->text(), "");
+}
+
+// A touch beside the role panel closes it and brings the code pad back; a touch on it does not.
+TEST_F(MainViewTest, ATouchBesideTheRolePanelClosesIt) {
+    ap_config_struct config;
+    TFM_MAIN screen(state, config, main_screen_services{});
+    TFM_MAIN_View view(screen);
+    view.resize(1366, 768);
+    view.show();
+    screen.show_role_panel({{2, "Кассир", 105, "Ирина"}, {3, "Официант", 105, "Ирина"}});
+    auto* panel = view.findChild<QFrame*>("div_interface_btn");
+    ASSERT_TRUE(panel->isVisible());
+    const auto touch = [&view](const QPoint& at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+    };
+    touch(panel->geometry().center());
+    EXPECT_TRUE(screen.role_panel_visible) << "a touch on the panel is the panel's";
+    touch(QPoint(5, view.height() - 5));
+    EXPECT_FALSE(screen.role_panel_visible);
+    EXPECT_TRUE(screen.code_pad_visible);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 class NoCloud : public CloudSignIn {
