@@ -356,16 +356,25 @@ DbConnection TDM_BASE::ConnectPrint() {
     return connect_thread("print", "Ошибка при подключении к базе для печати ");
 }
 
-DbConnection TDM_BASE::connect_thread(const QString& role, const QString& failure) {
-    DbConnection connection(connection_name(role + QString::number(++g_sync_connections)));
-    QSqlDatabase db = QSqlDatabase::addDatabase(definition_.driver.isEmpty() ? "QSQLITE" : definition_.driver,
+namespace {
+// A connection of its own for a thread, named `name`; unopened, with `failure` logged, on error.
+DbConnection open_thread_connection(const QString& name, const connection_definition& definition,
+                                    const QString& failure) {
+    DbConnection connection(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(definition.driver.isEmpty() ? "QSQLITE" : definition.driver,
                                                 connection.name());
     QString error;
     int code = 0;
-    if (!open_with_definition(db, definition_, definition_.database, &error, &code)) {
+    if (!open_with_definition(db, definition, definition.database, &error, &code)) {
         diag_log(failure + error);
     }
     return connection;
+}
+}  // namespace
+
+DbConnection TDM_BASE::connect_thread(const QString& role, const QString& failure) {
+    return open_thread_connection(connection_name(role + QString::number(++g_sync_connections)), definition_,
+                                  failure);
 }
 
 DbConnection TDM_BASE::ConnectSyncLogs() {
@@ -377,20 +386,13 @@ DbConnection TDM_BASE::ConnectPrintLogs() {
 }
 
 DbConnection TDM_BASE::connect_thread_logs(const QString& role, const QString& failure) {
-    DbConnection connection(connection_name(role + QString::number(++g_sync_connections)));
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection.name());
     QString path;
     {
         QMutexLocker lock(&log_path_mutex_);
         path = open_log_path_.isEmpty() ? log_db_path() : open_log_path_;
     }
-    connection_definition logs{"", "QSQLITE", path, {}, 0, {}, {}, 5000};
-    QString error;
-    int code = 0;
-    if (!open_with_definition(db, logs, logs.database, &error, &code)) {
-        diag_log(failure + error);
-    }
-    return connection;
+    return open_thread_connection(connection_name(role + QString::number(++g_sync_connections)),
+                                  connection_definition{"", "QSQLITE", path, {}, 0, {}, {}, 5000}, failure);
 }
 
 void TDM_BASE::DisconnectSync() {
