@@ -47,9 +47,13 @@ TFM_LOGIN_View::TFM_LOGIN_View(TFM_LOGIN& controller, QWidget* parent)
     QPushButton* support = button(this, "btn_support", "Поддержка");
 
     auto* form = new QFormLayout;
-    form->addRow(new QLabel("Логин \"Рабочего места\"", this), workplace_login_);
-    form->addRow(new QLabel("Логин \"Личного кабинета Brisola\"", this), account_login_);
-    form->addRow(new QLabel("Пароль \"Рабочего места\"", this), workplace_password_);
+    // Each field's caption is also the title of the keyboard a touch on it opens.
+    for (const auto& [edit, caption] : {std::pair{workplace_login_, "Логин \"Рабочего места\""},
+                                        std::pair{account_login_, "Логин \"Личного кабинета Brisola\""},
+                                        std::pair{workplace_password_, "Пароль \"Рабочего места\""}}) {
+        form->addRow(new QLabel(caption, this), edit);
+        field_captions_.insert(edit, QString::fromUtf8(caption));
+    }
     form->addRow(remember_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(support);
@@ -77,14 +81,9 @@ TFM_LOGIN_View::TFM_LOGIN_View(TFM_LOGIN& controller, QWidget* parent)
 }
 
 bool TFM_LOGIN_View::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == workplace_login_) {
-            type_on_keyboard(workplace_login_, "Логин \"Рабочего места\"");
-        } else if (watched == account_login_) {
-            type_on_keyboard(account_login_, "Логин \"Личного кабинета Brisola\"");
-        } else if (watched == workplace_password_) {
-            type_on_keyboard(workplace_password_, "Пароль \"Рабочего места\"");
-        }
+    const auto caption = field_captions_.constFind(watched);
+    if (event->type() == QEvent::MouseButtonRelease && caption != field_captions_.constEnd()) {
+        type_on_keyboard(static_cast<QLineEdit*>(watched), *caption);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 #include "app/tfm_login.h"
@@ -32,6 +33,7 @@ private:
     QLineEdit* workplace_password_ = nullptr;
     QCheckBox* remember_ = nullptr;
     QPushButton* enter_ = nullptr;
+    QHash<QObject*, QString> field_captions_;
 };
 
 // Shows the dialog modally; true when it closed signed in. "Поддержка" runs `open_support` over it.
